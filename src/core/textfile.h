@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace velto::textfile {
 
@@ -25,10 +26,31 @@ QString mapTypedCharacters(const QString &text);
 // Decodes code page 932; an invalid or truncated byte sequence fails.
 bool decode(const QByteArray &bytes, QString *out, QString *error);
 
-// Reads a whole line file. A last line without CR LF is accepted; an empty
-// file gives no lines. Fails (with *error) when the file cannot be opened or
-// does not decode.
+// Reads a whole line file. CR LF, LF and a lone CR all end a line (files
+// edited elsewhere); a last line without an end is accepted; an empty file
+// gives no lines. Fails (with *error naming the file and the first bad line)
+// when the file is no regular file, cannot be read or a line does not decode.
 bool readLines(const QString &path, QStringList *lines, QString *error);
+
+// The same, line by line: a line that does not decode is given as empty and
+// its number (from 1) listed in *badLines, every other line as it stands.
+// Fails only when the file cannot be read at all.
+bool readLinesEach(const QString &path, QStringList *lines, QList<int> *badLines, QString *error);
+
+// The reason given when line (from 1) of path does not decode.
+QString undecodableLineText(const QString &path, int line);
+
+// The characters of text the code page cannot hold, each with its code point
+// ("𠮷（U+20BB7）、é（U+00E9）"); empty when the files can hold all of it.
+QString unholdableCharacters(const QString &text);
+
+// The refusal of a typed value the files cannot hold, naming the field and
+// the characters; empty when the value can be stored.
+QString fieldRefusal(const QString &fieldName, const QString &value);
+
+// Creates a data folder and its parents. In a folder shared through its
+// group (setgid), new folders get 2770 so every member can write in them.
+bool makeDataFolder(const QString &path);
 
 // Writes every line + CR LF, replacing the file atomically: afterwards either
 // the old or the new file is whole. Nothing is written when a line cannot be
@@ -39,9 +61,42 @@ bool writeLines(const QString &path, const QStringList &lines, QString *error);
 // Fails for a line holding a line break or a character the code page lacks.
 bool encodeLines(const QString &path, const QStringList &lines, QByteArray *out, QString *error);
 
-// Replaces several files as one change: when any of them cannot be written
-// in full, none is replaced.
+// Replaces several files as one change (see Change; the intent is kept in
+// the first file's folder): when any of them cannot be written in full, none
+// is replaced, and a crash midway is completed at the next start.
 bool writeTogether(const QList<QPair<QString, QByteArray>> &files, QString *error);
+
+// A change of several files in one folder and below it, as one step: the new
+// files are staged in full, then an intent listing the renames and removals
+// is written, then they are carried out in order (the writes in the order
+// given, then the removals). Until the intent exists nothing has changed; once
+// it does, completeInterruptedChange finishes the change after a crash.
+// New files follow the umask (0660 in a group-shared folder); replaced ones
+// keep their mode.
+class Change {
+public:
+    explicit Change(QString folder);
+    void write(const QString &path, const QByteArray &data);
+    void remove(const QString &path);
+    // False with *error when the change did not happen; when it failed after
+    // its intent was written, the rest is done at the next change or start.
+    bool commit(QString *error);
+
+private:
+    QString m_folder;
+    QList<QPair<QString, QByteArray>> m_writes;
+    QStringList m_removals;
+};
+
+// Finishes a change that a crash or failure interrupted in folder. True when
+// there was none or it is now complete.
+bool completeInterruptedChange(const QString &folder, QString *error);
+
+// Tests only: called with the name of each step of a change before it is
+// taken ("stage ROOM.WBD", "intent", "rename ROOM.WBD", "remove x", "done");
+// returning false makes that step fail as a full disk would, and a test can
+// also end the process there.
+void setStepHook(std::function<bool(const QString &step)> hook);
 
 // Atomic replace of a file's whole content (shared by the writers above).
 bool writeAtomic(const QString &path, const QByteArray &data, QString *error);
@@ -54,6 +109,8 @@ QVector<bool> writeEachAtomic(const QList<QPair<QString, QByteArray>> &files, QS
 // Files being written are staged under a hidden name beside their target;
 // a crash can leave one behind. Such files are never data.
 bool isStagingFile(const QString &fileName);
+// Completes an interrupted change of folder first, then removes the staged
+// files nothing needs; leaves everything when the change cannot complete.
 void removeStaleStagingFiles(const QString &folder);
 
 } // namespace velto::textfile
