@@ -7,11 +7,16 @@
 #include "board/bedops.h"
 #include "board/boardcontroller.h"
 #include "board/wardlayout.h"
+#include "core/startup.h"
+#include "facility/facilityinfo.h"
+#include "facility/options.h"
 #include "record/recordfields.h"
 #include "record/recordfile.h"
 #include "record/recordsave.h"
 #include "scratchdatabase.h"
+#include "staff/staffadmin.h"
 #include "store/pg/pgstore.h"
+#include "store/pg/wardsettings.h"
 #include "support/patients.h"
 #include "support/testcontext.h"
 #include "wardterminal.h"
@@ -27,6 +32,32 @@ using test::patient;
 using test::Terminal;
 const QString SatoKey = QStringLiteral("佐藤_一郎_昭和10年5月3日");
 const QString SuzukiKey = QStringLiteral("鈴木_花子_昭和10年5月3日");
+
+FacilityInfo facility(const QString &hospital)
+{
+    FacilityInfo f;
+    f.hospitalName = hospital;
+    f.departmentName = QStringLiteral("内科");
+    f.zip1 = QStringLiteral("100");
+    f.zip2 = QStringLiteral("0001");
+    f.address1 = QStringLiteral("東京都千代田区");
+    f.tel = QStringLiteral("03-0000-0000");
+    return f;
+}
+
+bool addStaff(StaffAdmin &admin, const QString &id, const QString &name)
+{
+    admin.setDialogMode(StaffAdmin::AddMode);
+    return admin.staffDialogOk({id, name, Authority::Full}, [&] { return admin.passwordOk("pw", "pw"); }).close;
+}
+
+QStringList loginIds(const StaffAdmin &admin)
+{
+    QStringList ids;
+    for (int i = 0; i < admin.rowCount(); ++i)
+        ids << admin.row(i).loginId;
+    return ids;
+}
 
 } // namespace
 
@@ -151,17 +182,49 @@ private slots:
         QCOMPARE(a.stored(6), QString());
     }
 
+    // A record moved (readmitted, discharged) by a change made from an old
+    // reading, after another terminal has moved or erased it: refused, so
+    // an erased patient never comes back.
+    void moveOfARecordGoneMeanwhile()
+    {
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        Terminal a(s.connectionString(), "a"), b(s.connectionString(), "b");
+        QCOMPARE(int(a.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
+        a.t.prompter.answers = {true, false}; // discharge, keep the record
+        QVERIFY(dischargePatient(a.t.ctx, a.model(), 3));
+        QByteArray kept;
+        QString error;
+        QCOMPARE(int(b.store->readRecord(RecordRef::kept(SatoKey), &kept, &error)), int(StoreRead::Read));
+        // A readmits and erases the patient while B holds its reading.
+        a.t.prompter.answers = {true};
+        QVERIFY(readmitClick(a.t.ctx, a.model(), 7, SatoKey).readmitted);
+        a.t.prompter.answers = {true};
+        QVERIFY(erasePatient(a.t.ctx, a.model(), 7));
+
+        WardChange readmit;
+        readmit.writes.append({RecordRef::today(SatoKey), kept});
+        readmit.removals << RecordRef::kept(SatoKey);
+        QCOMPARE(int(b.store->apply(readmit, &error)), int(ChangeResult::Conflict));
+        QVERIFY(!a.store->hasRecord(RecordRef::today(SatoKey)));
+        QVERIFY(!a.store->hasRecord(RecordRef::kept(SatoKey)));
+    }
+
     // Two nurses have the same record open; the second save asks before it
     // goes over the first, and nothing is merged behind anyone's back.
     void recordSavedOnTwoTerminals_data()
     {
         QTest::addColumn<bool>("overwrite");
-        QTest::newRow("No keeps the first save") << false;
-        QTest::newRow("Yes saves over it") << true;
+        QTest::addColumn<bool>("rename"); // B also changes the patient's name
+        QTest::newRow("No keeps the first save") << false << false;
+        QTest::newRow("Yes saves over it") << true << false;
+        QTest::newRow("renamed: No keeps the first save") << false << true;
+        QTest::newRow("renamed: Yes saves over it") << true << true;
     }
     void recordSavedOnTwoTerminals()
     {
         QFETCH(bool, overwrite);
+        QFETCH(bool, rename);
         ScratchDatabase s;
         QVERIFY(s.ok());
         Terminal a(s.connectionString(), "a"), b(s.connectionString(), "b");
@@ -179,21 +242,117 @@ private slots:
         QCOMPARE(int(savePatientRecord(a.t.ctx, onA, true, &key, {}, {}, {}, &loadedA).outcome),
                  int(SaveResult::Saved));
         onB.setValue("021", QStringLiteral("Bの住所"));
+        if (rename)
+            onB.setValue(recordkey::GivenName, QStringLiteral("二郎"));
+        const QString renamedKey = QStringLiteral("佐藤_二郎_昭和10年5月3日");
         b.t.prompter.answers = {overwrite};
         const QByteArray before = loadedB;
-        QCOMPARE(int(savePatientRecord(b.t.ctx, onB, true, &key, {}, {}, {}, &loadedB).outcome),
-                 int(overwrite ? SaveResult::Saved : SaveResult::Failed));
+        QString keyOnB = key;
+        QTRY_COMPARE_WITH_TIMEOUT(b.model().bedEntry(3), SatoKey, 1000);
+        QCOMPARE(
+            int(savePatientRecord(
+                    b.t.ctx, onB, true, &keyOnB, {}, {},
+                    [&](const QString &k, WardChange *change) { return b.board->layoutWithBedEntry(3, k, change); },
+                    &loadedB)
+                    .outcome),
+            int(overwrite ? SaveResult::Saved : SaveResult::Failed));
         QCOMPARE(b.t.prompter.texts(),
                  QStringList {recordtext::SavedElsewhere.arg("看護 花子", "2026/12/10 10:15:30")});
         QCOMPARE(b.t.prompter.asked.at(0).kind, DialogKind::WarnYesNoDefNo);
+        // One record, the first save's or, on purpose, B's.
+        const RecordRef nowRef = RecordRef::today(rename && overwrite ? renamedKey : SatoKey);
         PatientRecord stored;
-        QCOMPARE(readPatientRecord(a.t.ctx, ref, &stored), RecordReadResult::Read);
+        QCOMPARE(readPatientRecord(a.t.ctx, nowRef, &stored), RecordReadResult::Read);
         QCOMPARE(stored.value("021"), overwrite ? QStringLiteral("Bの住所") : QStringLiteral("Aの住所"));
+        if (rename)
+            QVERIFY(!a.store->hasRecord(RecordRef::today(overwrite ? SatoKey : renamedKey)));
+        QCOMPARE(a.stored(3), nowRef.key);
         QCOMPARE(loadedB == before, !overwrite); // No keeps the window as it was
+        if (rename)
+            return;
         // Saving again from A: asked in turn only when B saved over it.
         a.t.prompter.answers = {false};
         savePatientRecord(a.t.ctx, onA, true, &key, {}, {}, {}, &loadedA);
         QCOMPARE(a.t.prompter.asked.size(), overwrite ? 1 : 0);
+    }
+
+    // Two administrators at once: the second save of the staff list, the
+    // options or the facility form is refused with the board's message and
+    // shows the first one's; saved again from there, both are kept.
+    void sharedSettingsConflict_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("staff list Apply") << "staff";
+        QTest::newRow("options") << "options";
+        QTest::newRow("facility form") << "facility";
+    }
+    void sharedSettingsConflict()
+    {
+        QFETCH(QString, what);
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        Terminal a(s.connectionString(), "a"), b(s.connectionString(), "b");
+        QVERIFY(prepareDataFolders(a.t.ctx)); // the ward's first start, seeded by A
+        const QStringList refused {storetext::ChangedElsewhere};
+
+        if (what == "staff") {
+            StaffAdmin onA(a.t.ctx), onB(b.t.ctx);
+            onA.load();
+            onB.load();
+            QVERIFY(addStaff(onA, "ito", QStringLiteral("伊藤")));
+            QVERIFY(onA.apply());
+            QVERIFY(addStaff(onB, "kato", QStringLiteral("加藤")));
+            QVERIFY(!onB.apply());
+            QCOMPARE(b.t.prompter.texts(), refused);
+            QCOMPARE(b.t.prompter.asked.at(0).kind, DialogKind::Info);
+            QCOMPARE(loginIds(onB), (QStringList {"Administrator", "ito"})); // theirs, reloaded
+            QVERIFY(addStaff(onB, "kato", QStringLiteral("加藤")));
+            QVERIFY(onB.apply());
+            WardDatabaseSettings fresh(QStringLiteral("a"));
+            QVERIFY(fresh.load(nullptr));
+            QCOMPARE(fresh.value("Pass", "cnt"), QStringLiteral("3"));
+            QVERIFY(fresh.value("Pass", "user2").startsWith("ito,"));
+            QVERIFY(fresh.value("Pass", "user3").startsWith("kato,"));
+        } else if (what == "options") {
+            OptionsForm onA = optionsActivate(a.t.ctx), onB = optionsActivate(b.t.ctx);
+            QVERIFY(onB.backOn);
+            onA.clickBackOff(true);
+            QVERIFY(optionsApply(a.t.ctx, onA));
+            onB.clickBackOff(true);
+            onB.midashi = true;
+            std::optional<OptionsForm> latest;
+            QVERIFY(!optionsApply(b.t.ctx, onB, &latest));
+            QCOMPARE(b.t.prompter.texts(), refused);
+            QCOMPARE(b.t.prompter.asked.at(0).kind, DialogKind::Info);
+            QVERIFY(latest && latest->backOff && !latest->midashi); // A's, not B's half
+            QCOMPARE(b.t.ctx.optionValues.midashiOnOff, 0);
+            // A different option, changed from the latest, goes through and
+            // keeps A's.
+            latest->midashi = true;
+            QVERIFY(optionsApply(b.t.ctx, *latest));
+            const OptionsForm back = optionsActivate(a.t.ctx);
+            QVERIFY(back.backOff && back.midashi);
+        } else {
+            FacilityInfo onA, onB;
+            QByteArray loadedA, loadedB;
+            QVERIFY(loadFacilityInfo(a.t.ctx, &onA, &loadedA));
+            QVERIFY(loadFacilityInfo(b.t.ctx, &onB, &loadedB));
+            onA = facility(QStringLiteral("A病院"));
+            QVERIFY(facilityOk(a.t.ctx, &onA, &loadedA).closeForm);
+            onB = facility(QStringLiteral("B病院"));
+            FacilityOkResult r = facilityOk(b.t.ctx, &onB, &loadedB);
+            QVERIFY(!r.closeForm && r.reloaded && !r.writeFailed);
+            QCOMPARE(b.t.prompter.texts(), refused);
+            QCOMPARE(onB.hospitalName, QStringLiteral("A病院"));
+            onB.departmentName = QStringLiteral("外科");
+            QVERIFY(facilityOk(b.t.ctx, &onB, &loadedB).closeForm);
+            // A's form is now the stale one.
+            onA.tel = QStringLiteral("03-1111-1111");
+            r = facilityOk(a.t.ctx, &onA, &loadedA);
+            QVERIFY(r.reloaded);
+            QCOMPARE(onA.departmentName, QStringLiteral("外科"));
+            QCOMPARE(onA.tel, QStringLiteral("03-0000-0000"));
+        }
     }
 };
 
