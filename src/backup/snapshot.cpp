@@ -124,4 +124,21 @@ QStringList buildDateList(AppContext &ctx)
     return buildDateList(ctx.todayEraDate, ctx.store->snapshots(), today);
 }
 
+QString incompleteDateLabel(const QString &name)
+{
+    return name + QStringLiteral("（不完全）");
+}
+
+QStringList dateListLabels(const QStringList &dates, const QStringList &incomplete)
+{
+    QStringList labels = dates;
+    if (incomplete.isEmpty())
+        return labels;
+    for (qsizetype i = 1; i < labels.size(); ++i) {
+        if (incomplete.contains(dates.at(i)))
+            labels[i] = incompleteDateLabel(dates.at(i));
+    }
+    return labels;
+}
+
 } // namespace velto

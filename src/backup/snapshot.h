@@ -67,4 +67,10 @@ QStringList buildDateList(const QString &todayEraDate, const QStringList &backup
 // The same from the stored snapshots, leaving out today's snapshot by the clock.
 QStringList buildDateList(AppContext &ctx);
 
+// A snapshot whose backup did not complete, as the date list shows it.
+QString incompleteDateLabel(const QString &name);
+// The date list as shown: each snapshot named in incomplete is marked
+// (today, the first entry, is the ward itself and never is).
+QStringList dateListLabels(const QStringList &dates, const QStringList &incomplete);
+
 } // namespace velto

@@ -27,12 +27,15 @@ void BoardController::storeEvent(WardStore::Event event)
     case WardStore::Event::Changed:
         otherTerminalChanged();
         return;
-    case WardStore::Event::Lost:
-        // The last state stays on the board, read-only, with the banner.
-        m_ctx.storeFault = storetext::ServerLost;
+    case WardStore::Event::Lost: {
+        // The last state stays on the board, read-only, with the banner:
+        // the store's own reason (a folder gone) or the server lost.
+        const QString why = m_ctx.store ? m_ctx.store->unavailableText() : QString();
+        m_ctx.storeFault = why.isEmpty() ? storetext::ServerLost : why;
         if (m_onReloaded)
             m_onReloaded();
         return;
+    }
     case WardStore::Event::Regained:
         m_ctx.storeFault.clear();
         otherTerminalChanged();
@@ -56,7 +59,7 @@ void BoardController::otherTerminalChanged()
         return;
     }
     m_changedWhileAway = false;
-    m_dates = buildDateList(m_ctx);
+    setDates(buildDateList(m_ctx));
     m_model.reset();
     loadWardLayout(m_ctx, m_model, QString());
     if (m_onReloaded)
@@ -74,7 +77,7 @@ void BoardController::load()
 {
     m_selectedBed = 0;
     m_ctx.displayDateIndex = 0;
-    m_dates = buildDateList(m_ctx);
+    setDates(buildDateList(m_ctx));
     m_model.reset();
     loadWardLayout(m_ctx, m_model, QString());
 }
@@ -85,6 +88,12 @@ bool BoardController::selectBed(int bed)
         return false;
     m_selectedBed = bed;
     return true;
+}
+
+void BoardController::setDates(const QStringList &dates)
+{
+    m_dates = dates;
+    m_dateLabels = dateListLabels(dates, m_ctx.store ? m_ctx.store->incompleteSnapshots() : QStringList());
 }
 
 int BoardController::displayDateIndex() const
@@ -99,7 +108,7 @@ bool BoardController::changeDisplayDate(int index)
     if (index == 0 && m_changedWhileAway) {
         // Another terminal took or deleted a snapshot meanwhile.
         m_changedWhileAway = false;
-        m_dates = buildDateList(m_ctx);
+        setDates(buildDateList(m_ctx));
         if (m_onReloaded)
             m_onReloaded();
     }

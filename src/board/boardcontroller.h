@@ -32,14 +32,17 @@ public:
     // Beds outside the board are ignored; returns whether bed was taken.
     bool selectBed(int bed);
 
-    // Today first, then the snapshots.
+    // Today first, then the snapshots, by name.
     const QStringList &dates() const { return m_dates; }
+    // The same as the date list shows them: a snapshot whose backup did not
+    // complete is marked "（不完全）".
+    const QStringList &dateLabels() const { return m_dateLabels; }
     int displayDateIndex() const;
     bool showsToday() const { return displayDateIndex() == 0; }
     // False when the board stays where it was (today could not be saved).
     bool changeDisplayDate(int index);
     // A new list after a snapshot was made or deleted.
-    void setDates(const QStringList &dates) { m_dates = dates; }
+    void setDates(const QStringList &dates);
     QStringList currentDateList() const;
     // Folder of the display date's layout ("DB" or the snapshot's).
     QString snapshotFolder() const { return showsToday() ? QString() : m_dates.value(displayDateIndex()); }
@@ -85,6 +88,7 @@ private:
     AppContext &m_ctx;
     BoardModel m_model;
     QStringList m_dates;
+    QStringList m_dateLabels;
     int m_selectedBed = 0;
     bool m_held = false;
     bool m_reloadPending = false;

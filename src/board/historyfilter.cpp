@@ -121,4 +121,14 @@ bool exportHistoryCsv(const QString &path, const QList<HistoryEvent> &events, QS
     return textfile::writeAtomic(path, bytes, error);
 }
 
+QString historyStatus(int shown, int total, bool rangeReversed, int unreadableLines)
+{
+    QString status = total == 0 ? historytext::Empty
+                     : rangeReversed ? historytext::RangeReversed
+                                     : historytext::Shown.arg(shown).arg(total);
+    if (unreadableLines > 0)
+        status += historytext::UnreadableLines.arg(unreadableLines);
+    return status;
+}
+
 } // namespace velto

@@ -26,6 +26,11 @@ struct HistoryFilter {
 
 bool patientMatches(const QString &patientKey, const QString &typed);
 
+// The history window's status line: the events shown of the history's, or
+// why none are; lines of the history that could not be read are counted,
+// never left out silently.
+QString historyStatus(int shown, int total, bool rangeReversed, int unreadableLines);
+
 // The events that pass filter, newest first; events of the same second
 // keep the history's order reversed (the later recorded first).
 QList<HistoryEvent> filterHistory(const QList<HistoryEvent> &events, const HistoryFilter &filter);

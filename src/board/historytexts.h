@@ -34,6 +34,8 @@ inline const QString ExportFileName = QStringLiteral("履歴_%1.csv");
 
 // The status line: %1 events shown of %2 in the history.
 inline const QString Shown = QStringLiteral("%1件を表示しています（履歴全体で%2件）。");
+// Added to the status when lines of the history could not be read: %1 lines.
+inline const QString UnreadableLines = QStringLiteral("読み取れない行が%1行あります。");
 inline const QString Empty = QStringLiteral("まだ履歴はありません。");
 inline const QString RangeReversed = QStringLiteral("期間の開始日が終了日より後になっています。");
 // %1: the store's reason.

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "appcontext.h"
+#include "store/wardstore.h"
 #include "textfile.h"
 
 namespace velto {
@@ -17,6 +18,14 @@ QString unexpectedErrorText()
 
 void writeErrorLog(AppContext &ctx, const QString &procedureName)
 {
+    // A ward whose folder has gone (a share unmounted) says so: there is no
+    // folder to send, and nothing may be written in its place.
+    const QString gone = ctx.store ? ctx.store->unavailableText() : QString();
+    if (!gone.isEmpty()) {
+        if (ctx.prompter)
+            ctx.prompter->errorMsg(gone);
+        return;
+    }
     if (ctx.prompter)
         ctx.prompter->errorMsg(unexpectedErrorText());
 

@@ -8,7 +8,9 @@ struct AppContext;
 QString unexpectedErrorText();
 
 // Error report: the dialog first, then "log/error.log" with the latest
-// failure only. A log that cannot be written is given up silently.
+// failure only. A log that cannot be written is given up silently. While
+// the ward's folder is gone, its message is shown instead and nothing is
+// written.
 void writeErrorLog(AppContext &ctx, const QString &procedureName);
 
 } // namespace velto

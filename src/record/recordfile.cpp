@@ -199,6 +199,12 @@ bool adoptPhoto(AppContext &ctx, const QString &chosen, QString *kept, QString *
     const QString name = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())
                          + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     const QString target = QDir(photos).filePath(name);
+    // A shared folder gone (a share unmounted) gets no DB made in its place.
+    const QString gone = ctx.store->unavailableText();
+    if (!gone.isEmpty()) {
+        *error = gone;
+        return false;
+    }
     // The folder and the copy take the shared folder's group rights.
     if (!textfile::makeDataFolder(photos)) {
         *error = QDir::toNativeSeparators(photos);

@@ -14,11 +14,13 @@ class SharedWardSettings : public SettingsStore {
 public:
     explicit SharedWardSettings(const QString &dataFolder, int iterations = passwordhash::DefaultIterations);
     // A password typed anew is hashed before the file is written; a stored
-    // hash is kept as it is.
+    // hash is kept as it is. Fails with "データフォルダが見つかりません。"
+    // when the folder, its DB or the file once there has gone.
     bool commit(QString *error = nullptr) override;
 
 private:
     int m_iterations;
+    bool m_found; // the file was there: it is never made anew
 };
 
 } // namespace velto

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -29,9 +30,29 @@ namespace {
 // A deleted snapshot's folder, put aside until it is removed whole; hidden,
 // so no list of snapshots ever shows it.
 const QString DeletedSnapshotPrefix = QStringLiteral(".removing-");
-// Beside a snapshot being copied; one left by a run that ended names the
-// only folder that can hold its half-written copies.
+// Beside a snapshot being copied, and left there until a backup of the day
+// completes: one left by a run that ended, or by a file not copied, marks
+// the snapshot incomplete and names the only folder that can hold
+// half-written copies.
 const QString CopyingSnapshotPrefix = QStringLiteral(".copying-");
+
+// How often a named folder is looked for while the board shows it.
+constexpr int PresenceCheckMs = 2000;
+
+// The days marked incomplete among the snapshots listed.
+QStringList markedDays(const QStringList &hiddenFiles, const QStringList &snapshots)
+{
+    QStringList days;
+    for (const QString &marker : hiddenFiles) {
+        if (!marker.startsWith(CopyingSnapshotPrefix))
+            continue;
+        const QString day = marker.mid(CopyingSnapshotPrefix.size());
+        if (snapshots.contains(day))
+            days << day;
+    }
+    std::sort(days.begin(), days.end());
+    return days;
+}
 
 const QString FacilityFile = QStringLiteral("HOSPITAL_INFO.WBD");
 
@@ -207,13 +228,14 @@ bool FolderStore::prepare(QString *message)
     for (const QString &marker : listing.hiddenFiles) {
         if (!marker.startsWith(CopyingSnapshotPrefix))
             continue;
+        // The mark stays: the day is incomplete until a backup completes it.
         const QString day = marker.mid(CopyingSnapshotPrefix.size());
         if (isPlainFileName(day))
             textfile::removeStaleStagingFiles(backUp.filePath(day));
-        QFile::remove(backUp.filePath(marker));
     }
     // What was removed was hidden: the snapshots listed stay as they are.
-    rememberSnapshots(listing.folders, backUpStamp() == stamp ? stamp : SnapshotCache {});
+    rememberSnapshots(listing.folders, markedDays(listing.hiddenFiles, listing.folders),
+                      backUpStamp() == stamp ? stamp : SnapshotCache {});
     return true;
 }
 
@@ -230,7 +252,8 @@ FolderStore::SnapshotCache FolderStore::backUpStamp() const
     return stamp;
 }
 
-void FolderStore::rememberSnapshots(const QStringList &names, const SnapshotCache &stamp)
+void FolderStore::rememberSnapshots(const QStringList &names, const QStringList &incomplete,
+                                    const SnapshotCache &stamp)
 {
     // A folder's time moves in clock ticks: one changed within the last
     // moments could change again unseen under the same time, so its list
@@ -240,6 +263,62 @@ void FolderStore::rememberSnapshots(const QStringList &names, const SnapshotCach
     m_snapshotCache = stamp;
     m_snapshotCache.valid = stamp.valid && nowNs - stamp.mtimeNs >= settledNs;
     m_snapshotCache.names = names;
+    m_snapshotCache.incomplete = incomplete;
+}
+
+QString FolderStore::missingWardFolder() const
+{
+    if (!m_sharedSettings)
+        return QString();
+    if (!QFileInfo(m_appDir).isDir())
+        return m_appDir;
+    const QString db = folder(QStringLiteral("DB"));
+    return QFileInfo(db).isDir() ? QString() : db;
+}
+
+QString FolderStore::unavailableText() const
+{
+    const QString missing = missingWardFolder();
+    return missing.isEmpty() ? QString() : wardlocationtext::notFound(missing);
+}
+
+bool FolderStore::refuseWhileGone(QString *error)
+{
+    const QString text = unavailableText();
+    if (text.isEmpty())
+        return false;
+    if (error)
+        *error = text;
+    // Told after the write's own message, not in the middle of its caller.
+    if (m_presenceTimer)
+        QTimer::singleShot(0, m_presenceTimer.get(), [this] { checkPresence(); });
+    return true;
+}
+
+void FolderStore::setChangeListener(std::function<void(Event)> listener)
+{
+    m_listener = std::move(listener);
+    m_presenceTimer.reset();
+    m_present = true;
+    if (!m_listener || !m_sharedSettings)
+        return;
+    m_presenceTimer = std::make_unique<QTimer>();
+    m_presenceTimer->setInterval(PresenceCheckMs);
+    m_presenceTimer->callOnTimeout([this] { checkPresence(); });
+    m_presenceTimer->start();
+    checkPresence();
+}
+
+bool FolderStore::checkPresence()
+{
+    const bool present = missingWardFolder().isEmpty();
+    if (present != m_present) {
+        m_present = present;
+        m_snapshotCache = {};
+        if (m_listener)
+            m_listener(present ? Event::Regained : Event::Lost);
+    }
+    return present;
 }
 
 bool FolderStore::readHistory(QList<HistoryEvent> *events, QString *error)
@@ -250,9 +329,10 @@ bool FolderStore::readHistory(QList<HistoryEvent> *events, QString *error)
         return true;
     }
     QByteArray bytes;
+    m_unreadableHistoryLines = 0;
     if (!textfile::readFile(path, &bytes, error))
         return false;
-    *events = velto::readHistory(bytes);
+    *events = velto::readHistory(bytes, nullptr, &m_unreadableHistoryLines);
     return true;
 }
 
@@ -339,6 +419,8 @@ QString FolderStore::sharedPhotoFolder() const
 
 ChangeResult FolderStore::apply(const WardChange &change, QString *error)
 {
+    if (refuseWhileGone(error))
+        return ChangeResult::Failed;
     const QString db = folder(QStringLiteral("DB"));
     if (!QFileInfo(db).isDir()) {
         if (error)
@@ -394,6 +476,12 @@ ChangeResult FolderStore::apply(const WardChange &change, QString *error)
             return ChangeResult::Failed;
         files.append(folder(HistoryFile), line, e.id);
     }
+    if (keptFolderNeeded && m_sharedSettings && !QFileInfo(folder(QStringLiteral("DB/Out"))).isDir()) {
+        // Made at the start only: a named folder's parts are never made anew.
+        if (error)
+            *error = wardlocationtext::notFound(folder(QStringLiteral("DB/Out")));
+        return ChangeResult::Failed;
+    }
     if (keptFolderNeeded && !textfile::makeDataFolder(folder(QStringLiteral("DB/Out")))) {
         if (error)
             *error = QDir::toNativeSeparators(folder(QStringLiteral("DB/Out")));
@@ -418,6 +506,8 @@ StoreRead FolderStore::readFacility(QByteArray *bytes, QString *error)
 
 ChangeResult FolderStore::writeFacility(const QByteArray &bytes, const std::optional<QByteArray> &, QString *error)
 {
+    if (refuseWhileGone(error))
+        return ChangeResult::Failed;
     // The folder's lock keeps every other program out: nobody else writes.
     return textfile::writeAtomic(folder(QStringLiteral("DB/") + FacilityFile), bytes, error) ? ChangeResult::Done
                                                                                              : ChangeResult::Failed;
@@ -431,12 +521,26 @@ QStringList FolderStore::snapshots()
     const SnapshotCache stamp = backUpStamp();
     if (!stamp.valid)
         return {};
-    if (m_snapshotCache.valid && m_snapshotCache.mtimeNs == stamp.mtimeNs && m_snapshotCache.ctimeNs == stamp.ctimeNs
-        && m_snapshotCache.inode == stamp.inode)
-        return m_snapshotCache.names;
-    const QStringList names = rawfiles::listNames(folder(QStringLiteral("BackUp")), rawfiles::Entries::Folders);
-    rememberSnapshots(names, stamp);
-    return names;
+    if (!(m_snapshotCache.valid && m_snapshotCache == stamp))
+        listSnapshots();
+    return m_snapshotCache.names;
+}
+
+QStringList FolderStore::incompleteSnapshots()
+{
+    const SnapshotCache stamp = backUpStamp();
+    if (!stamp.valid)
+        return {};
+    if (!(m_snapshotCache.valid && m_snapshotCache == stamp))
+        listSnapshots();
+    return m_snapshotCache.incomplete;
+}
+
+void FolderStore::listSnapshots()
+{
+    const SnapshotCache stamp = backUpStamp();
+    const rawfiles::Listing listing = rawfiles::listFolder(folder(QStringLiteral("BackUp")));
+    rememberSnapshots(listing.folders, markedDays(listing.hiddenFiles, listing.folders), stamp);
 }
 
 SnapshotCopy FolderStore::takeSnapshot(const QString &day, const QString &keepIfPresent)
@@ -445,40 +549,56 @@ SnapshotCopy FolderStore::takeSnapshot(const QString &day, const QString &keepIf
     // the list after it; every other path forgets it.
     const SnapshotCache before = m_snapshotCache;
     m_snapshotCache = {};
-    const auto keepList = [this, before, day] {
+    const QString marker = folder(QStringLiteral("BackUp/") + CopyingSnapshotPrefix + day);
+    const auto keepList = [this, before, day, marker] {
         if (!before.valid || !QFileInfo(folder(QStringLiteral("BackUp/") + day)).isDir())
             return;
         QStringList names = before.names;
         const auto at = std::lower_bound(names.begin(), names.end(), day);
         if (at == names.end() || *at != day)
             names.insert(at, day);
+        QStringList incomplete = before.incomplete;
+        incomplete.removeAll(day);
+        if (QFileInfo::exists(marker)) {
+            incomplete << day;
+            std::sort(incomplete.begin(), incomplete.end());
+        }
         m_snapshotCache = backUpStamp();
         m_snapshotCache.names = names;
+        m_snapshotCache.incomplete = incomplete;
     };
     SnapshotCopy r;
+    if (refuseWhileGone(nullptr))
+        return r; // the caller's report names the missing folder
     const QString db = folder(QStringLiteral("DB"));
     const QString backUp = folder(QStringLiteral("BackUp"));
     // An empty or odd day name would put the copies beside the snapshots.
     if (!isPlainFileName(day))
         return r;
     const QString target = QDir(backUp).filePath(day);
-    if (!ensureFolder(db) || !ensureFolder(backUp) || !ensureFolder(target))
+    // A named folder's BackUp is made at the start only, never in its place.
+    if (m_sharedSettings && !QFileInfo(backUp).isDir())
         return r;
-
-    // A backup of this day cut short by a crash left its staging files here.
-    textfile::removeStaleStagingFiles(target);
-    // Marked while copies are staged in it, for a start-up after a crash.
-    const QString marker = QDir(backUp).filePath(CopyingSnapshotPrefix + day);
+    if (!ensureFolder(db) || !ensureFolder(backUp))
+        return r;
+    // Marked before the day's folder is made or anything copied, and until
+    // every file is: a backup cut short leaves the day marked incomplete.
     QFile markerFile(marker);
-    if (!markerFile.open(QIODevice::WriteOnly))
+    if (!markerFile.open(QIODevice::WriteOnly) || !platform::syncToDisk(markerFile))
         return r;
     markerFile.close();
+    if (!ensureFolder(target))
+        return r;
+    // A backup of this day cut short by a crash left its staging files here.
+    textfile::removeStaleStagingFiles(target);
     struct Unmark {
         QString path;
         std::function<void()> after;
+        bool complete = false;
         ~Unmark()
         {
-            QFile::remove(path);
+            if (complete)
+                QFile::remove(path);
             after();
         }
     } unmark {marker, keepList};
@@ -534,6 +654,7 @@ SnapshotCopy FolderStore::takeSnapshot(const QString &day, const QString &keepIf
         else
             r.failed << names.at(i);
     }
+    unmark.complete = r.failed.isEmpty();
     return r;
 }
 
@@ -541,6 +662,8 @@ bool FolderStore::removeSnapshot(const QString &name, const QList<HistoryEvent> 
 {
     m_snapshotCache = {};
     error->clear();
+    if (refuseWhileGone(error))
+        return false;
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
         || name.contains(QLatin1Char('\\'))) {
         *error = name;
@@ -571,6 +694,7 @@ bool FolderStore::removeSnapshot(const QString &name, const QList<HistoryEvent> 
         return false;
     QString ignored;
     removeTree(aside, &ignored);
+    QFile::remove(QDir(backUp).filePath(CopyingSnapshotPrefix + name)); // its mark goes with it
     return true;
 }
 

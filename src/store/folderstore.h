@@ -7,6 +7,8 @@
 
 #include "wardstore.h"
 
+class QTimer;
+
 namespace velto {
 
 namespace platform {
@@ -27,6 +29,10 @@ public:
     void unlock() override;
     bool prepare(QString *message) override;
     bool readHistory(QList<HistoryEvent> *events, QString *error) override;
+    int unreadableHistoryLines() const override { return m_unreadableHistoryLines; }
+    // A named folder gone (an unmounted share, a folder renamed away): no
+    // write goes there until it is back, and nothing is made in its place.
+    QString unavailableText() const override;
     QString dataFolder() const override;
     StoredLayout readLayout(const QString &snapshot) override;
     StoreRead readRecord(const RecordRef &ref, QByteArray *bytes, QString *error) override;
@@ -40,10 +46,16 @@ public:
     ChangeResult writeFacility(const QByteArray &bytes, const std::optional<QByteArray> &expected,
                                QString *error) override;
     QStringList snapshots() override;
+    QStringList incompleteSnapshots() override;
     SnapshotCopy takeSnapshot(const QString &day, const QString &keepIfPresent) override;
     bool removeSnapshot(const QString &name, const QList<HistoryEvent> &events, QString *error) override;
     SettingsStore *wardSettings() override;
-    void setChangeListener(std::function<void(Event)>) override { } // one terminal at a time
+    // One terminal at a time: the only news is a named folder gone or back,
+    // looked for every few seconds while someone listens.
+    void setChangeListener(std::function<void(Event)> listener) override;
+    // Tells the listener when the named folder has gone or come back since
+    // the last look; true while it is there.
+    bool checkPresence();
 
     // The file a record is kept in; empty when the key or snapshot name is
     // no plain file name.
@@ -55,6 +67,16 @@ private:
     QString m_lockPath;
     std::unique_ptr<platform::InstanceLock> m_lock;
     std::unique_ptr<SettingsStore> m_sharedSettings;
+    int m_unreadableHistoryLines = 0;
+    std::function<void(Event)> m_listener;
+    std::unique_ptr<QTimer> m_presenceTimer;
+    bool m_present = true;
+    // The part of a named ward that is gone (the folder, or its DB); empty
+    // while it is there or the folder is the program's own.
+    QString missingWardFolder() const;
+    // True, with *error the message, when the named folder is gone; the
+    // listener then hears of it.
+    bool refuseWhileGone(QString *error);
     // The snapshot folders as last listed, with BackUp's own stat then: a
     // ward of many years is listed once per start, not at every look.
     struct SnapshotCache {
@@ -62,12 +84,15 @@ private:
         qint64 mtimeNs = 0, ctimeNs = 0;
         quint64 inode = 0;
         QStringList names;
+        QStringList incomplete; // marked by a backup not completed
         bool operator==(const SnapshotCache &o) const
         {
             return valid == o.valid && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs && inode == o.inode;
         }
     } m_snapshotCache;
-    void rememberSnapshots(const QStringList &names, const SnapshotCache &stamp);
+    void rememberSnapshots(const QStringList &names, const QStringList &incomplete, const SnapshotCache &stamp);
+    // Lists BackUp once: its snapshots and those marked incomplete.
+    void listSnapshots();
     SnapshotCache backUpStamp() const;
 };
 

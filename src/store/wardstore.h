@@ -169,6 +169,12 @@ public:
     virtual ChangeResult apply(const WardChange &change, QString *error) = 0;
     // The history, oldest first; false with *error when it cannot be read.
     virtual bool readHistory(QList<HistoryEvent> *events, QString *error) = 0;
+    // The lines the last readHistory could not read and left out.
+    virtual int unreadableHistoryLines() const { return 0; }
+
+    // Why nothing can be written to the ward just now (its folder is gone,
+    // as a share unmounted during the day); empty while it can.
+    virtual QString unavailableText() const { return QString(); }
 
     virtual bool hasFacility() = 0;
     virtual StoreRead readFacility(QByteArray *bytes, QString *error) = 0;
@@ -181,6 +187,9 @@ public:
 
     // The snapshots by name, ascending.
     virtual QStringList snapshots() = 0;
+    // The snapshots whose backup began and did not complete (cut short, or a
+    // file not copied), until a backup of that day completes them.
+    virtual QStringList incompleteSnapshots() { return {}; }
     // Copies today's records and layout into the snapshot of day; a part
     // named keepIfPresent keeps the day's earlier copy when there is one.
     virtual SnapshotCopy takeSnapshot(const QString &day, const QString &keepIfPresent) = 0;
@@ -191,7 +200,7 @@ public:
     // What a store shared by several terminals tells the board.
     enum class Event {
         Changed,  // another terminal changed the ward: read it again
-        Lost,     // the server cannot be reached: nothing can be changed
+        Lost,     // the server or folder cannot be reached: nothing can be changed
         Regained, // connected again: read everything again
     };
     virtual void setChangeListener(std::function<void(Event)> listener) = 0;

@@ -116,6 +116,7 @@ HistoryWindow::HistoryWindow(AppContext &ctx, QWidget *parent)
     {
         BusyGuard busy(ctx.busy);
         m_readable = ctx.store->readHistory(&m_events, &readError);
+        m_unreadableLines = m_readable ? ctx.store->unreadableHistoryLines() : 0;
     }
     if (!m_readable)
         m_events.clear();
@@ -238,12 +239,8 @@ void HistoryWindow::applyFilter()
     filter.loginId = m_staff->currentData().toString();
     m_model->setEvents(filterHistory(m_events, filter));
     m_export->setEnabled(m_readable && !shownEvents().isEmpty());
-    if (m_events.isEmpty())
-        m_status->setText(historytext::Empty);
-    else if (filter.from > filter.to)
-        m_status->setText(historytext::RangeReversed);
-    else
-        m_status->setText(historytext::Shown.arg(shownEvents().size()).arg(m_events.size()));
+    m_status->setText(historyStatus(int(shownEvents().size()), int(m_events.size()), filter.from > filter.to,
+                                    m_unreadableLines));
 }
 
 void HistoryWindow::exportShown()

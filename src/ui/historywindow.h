@@ -37,6 +37,7 @@ private:
     AppContext &m_ctx;
     QList<HistoryEvent> m_events; // the whole history, oldest first
     bool m_readable = true;
+    int m_unreadableLines = 0; // history lines left out
     HistoryTableModel *m_model = nullptr;
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;

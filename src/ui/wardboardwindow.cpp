@@ -361,11 +361,12 @@ WardBoardWindow::WardBoardWindow(AppContext &ctx, QWidget *parent)
     };
     m_board.setHoldCheck(userBusy);
     m_board.setReloadedCallback([this] {
-        fillDateBox(m_board.dates(), m_board.displayDateIndex());
+        fillDateBox(m_board.dateLabels(), m_board.displayDateIndex());
         updateCommandStates();
     });
-    if (m_ctx.store->dataFolder().isEmpty()) {
-        // Only a ward shared with other terminals has changes to hold back.
+    {
+        // What the store tells (another terminal's change, a server or a
+        // shared folder lost and back) waits for the user to be done.
         auto *release = new QTimer(this);
         release->setInterval(200);
         connect(release, &QTimer::timeout, this, [this, userBusy] { m_board.setHeld(userBusy()); });
@@ -584,7 +585,7 @@ void WardBoardWindow::loadBoard()
 {
     BusyGuard busy(m_ctx.busy);
     m_board.load();
-    fillDateBox(m_board.dates(), m_board.displayDateIndex());
+    fillDateBox(m_board.dateLabels(), m_board.displayDateIndex());
     showAll();
     busy.release();
     updateCommandStates();
@@ -602,7 +603,7 @@ void WardBoardWindow::setDateList(const QStringList &dates)
 {
     const bool wasToday = m_board.showsToday();
     m_board.setDates(dates);
-    fillDateBox(dates, 0);
+    fillDateBox(m_board.dateLabels(), 0);
     if (!wasToday)
         changeDisplayDate(0);
 }
@@ -692,14 +693,14 @@ QColor WardBoardWindow::shownRoomColour(int room) const
 
 void WardBoardWindow::updateCommandStates()
 {
-    const QString readOnly = layoutReadOnlyText(m_ctx);
+    const QString readOnly = layoutReadOnlyText(m_ctx).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (m_readOnlyBanner->text() != readOnly)
         m_readOnlyBanner->setText(readOnly);
     m_readOnlyBanner->setVisible(!readOnly.isEmpty());
     // A past day is unmistakable: its banner, and its rooms washed out.
     const bool pastDay = !m_board.showsToday();
     const QString dayText
-        = pastDay ? boardtext::snapshotBanner(m_board.dates().value(m_board.displayDateIndex())) : QString();
+        = pastDay ? boardtext::snapshotBanner(m_board.dateLabels().value(m_board.displayDateIndex())) : QString();
     if (m_snapshotBanner->text() != dayText) {
         m_snapshotBanner->setText(dayText);
         for (int room = 0; room < BoardModel::RoomCount; ++room)

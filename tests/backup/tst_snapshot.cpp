@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace velto;
@@ -289,11 +290,93 @@ private slots:
             QCOMPARE(rawEntries(snap), QList<QByteArray> {"ROOM.WBD"});
         }
         QCOMPARE(rawEntries(older), (QList<QByteArray> {".~velto-Zz99Yy", "ROOM.WBD"}));
-        // No marker is left once the backup is done or the start-up has
-        // cleared its folder.
-        QCOMPARE(QDir(t.path("BackUp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 (QStringList {"令和08年12月01日", day}));
+        // The mark goes once a backup of the day completes; a start-up
+        // clears the half-written copies but keeps the day marked.
+        QStringList left = QDir(t.path("BackUp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList expected {"令和08年12月01日", day};
+        if (atStartUp)
+            expected << ".copying-" + day;
+        std::sort(left.begin(), left.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(left, expected);
         QVERIFY(t.prompter.asked.isEmpty());
+    }
+
+    // A backup killed part way (before its first copy, or between two)
+    // leaves its day marked: after the next start the date list shows it
+    // as incomplete until a backup of that day completes it. A snapshot of
+    // an older version, without any mark, is complete.
+    void killedBackupIsShownIncomplete_data()
+    {
+        QTest::addColumn<int>("killAtCopy");
+        QTest::newRow("before the first copy") << 1;
+        QTest::newRow("between two copies") << 2;
+    }
+    void killedBackupIsShownIncomplete()
+    {
+        QFETCH(int, killAtCopy);
+        TestContext t;
+        t.makeFolders();
+        put(t.path("DB/ROOM.WBD"), "layout\r\n");
+        put(t.path("DB/" + Sato), "record\r\n");
+        put(t.path("BackUp/令和08年12月01日/ROOM.WBD"), "old layout\r\n");
+        const QString day = snapshotDayName(t.ctx);
+
+        const pid_t pid = fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            int copies = 0;
+            textfile::setStepHook([&](const QString &step) {
+                if (step.startsWith("stage ") && ++copies == killAtCopy)
+                    _exit(9); // killed here
+                return true;
+            });
+            copySnapshot(t.ctx);
+            _exit(1); // never killed
+        }
+        int status = 0;
+        QCOMPARE(waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 9);
+
+        // The next start, on the next day: the killed day is marked.
+        const auto shownDates = [&] {
+            FolderStore store(t.ctx.appDir);
+            QString message;
+            if (!store.prepare(&message))
+                return QStringList {"prepare: " + message};
+            t.ctx.store = &store;
+            t.clock.set(QDateTime(QDate(2026, 12, 11), QTime(8, 0)));
+            t.ctx.todayEraDate = snapshotDayName(t.ctx);
+            const QStringList labels = dateListLabels(buildDateList(t.ctx), store.incompleteSnapshots());
+            t.ctx.store = t.store.get();
+            t.clock.set(QDateTime(QDate(2026, 12, 10), QTime(9, 30)));
+            return labels;
+        };
+        QCOMPARE(shownDates(),
+                 (QStringList {"令和08年12月11日", "令和08年12月01日", incompleteDateLabel(day)}));
+        QCOMPARE(incompleteDateLabel(day), day + "（不完全）");
+
+        // A backup of that day that completes clears the mark.
+        QVERIFY(copySnapshot(t.ctx).ok);
+        QCOMPARE(readBytes(t.path("BackUp/" + day + "/" + Sato)), QByteArray("record\r\n"));
+        QCOMPARE(shownDates(), (QStringList {"令和08年12月11日", "令和08年12月01日", day}));
+    }
+
+    // One that could not copy every file stays marked too.
+    void backupWithAFileNotCopiedStaysIncomplete()
+    {
+        TestContext t;
+        t.makeFolders();
+        put(t.path("DB/ROOM.WBD"), "layout\r\n");
+        const QString day = snapshotDayName(t.ctx);
+        textfile::setStepHook([](const QString &step) { return !step.startsWith("stage "); });
+        const SnapshotResult failed = copySnapshot(t.ctx);
+        textfile::setStepHook({});
+        QVERIFY(!failed.ok);
+        QCOMPARE(t.store->incompleteSnapshots(), QStringList {day});
+        QVERIFY(copySnapshot(t.ctx).ok);
+        QCOMPARE(t.store->incompleteSnapshots(), QStringList {});
     }
 
     void dayFolderLinkedOutsideIsRefused()

@@ -3,13 +3,20 @@
 // and a share that is not there is never made into an empty ward.
 #include <QtTest>
 
+#include "backup/snapshot.h"
+#include "board/admission.h"
+#include "board/boardmodel.h"
+#include "board/wardlayout.h"
 #include "core/startup.h"
 #include "core/wardlocation.h"
+#include "facility/facilityinfo.h"
 #include "record/recordfile.h"
 #include "staff/accounts.h"
 #include "staff/passwordhash.h"
 #include "staff/sharedwardsettings.h"
 #include "store/pg/storechoice.h"
+#include "support/fixtures.h"
+#include "support/patients.h"
 #include "support/testcontext.h"
 
 using namespace velto;
@@ -176,6 +183,112 @@ private slots:
         QCOMPARE(a.prompter.texts(), QStringList {"データフォルダが見つかりません。\r" + ward + "/DB"});
         QVERIFY(!QFileInfo::exists(ward + "/DB"));
         QVERIFY(!QFileInfo::exists(ward + "/" + SharedWardSettingsFile));
+    }
+
+    // A share unmounted during the day (the folder renamed away, or its
+    // mount point left empty): every write fails naming what is gone, the
+    // listener hears of it, and nothing (DB, DB/Out, BackUp, ward.ini) is
+    // made in its place; once it is back, writes work again.
+    void vanishedFolderIsNeverRecreated_data()
+    {
+        QTest::addColumn<bool>("mountPointLeft");
+        QTest::newRow("folder renamed away") << false;
+        QTest::newRow("empty mount point") << true;
+    }
+    void vanishedFolderIsNeverRecreated()
+    {
+        QFETCH(bool, mountPointLeft);
+        QTemporaryDir t;
+        const QString ward = t.filePath("ward");
+        const QString away = t.filePath("ward-away");
+        for (const char *f : {"DB", "DB/Out", "BackUp", "log"})
+            QVERIFY(QDir().mkpath(ward + "/" + f));
+        QVERIFY(QDir().mkpath(t.filePath("a")));
+        Account a(t.filePath("a"), ward);
+        QVERIFY(a.start());
+        a.ctx.currentAccount.authority = Authority::Full;
+        QList<WardStore::Event> heard;
+        a.store->setChangeListener([&](WardStore::Event e) { heard << e; });
+        BoardModel model;
+        model.setBedEntry(0, test::Sato);
+        QVERIFY(writePatientRecord(a.ctx, RecordRef::today(test::Sato), test::patientRecord(), nullptr));
+        QCOMPARE(saveWardLayout(a.ctx, model), LayoutSaveResult::Saved);
+        QCOMPARE(a.prompter.texts(), QStringList());
+
+        QVERIFY(QDir().rename(ward, away));
+        if (mountPointLeft)
+            QVERIFY(QDir().mkdir(ward));
+        const QString gone = wardlocationtext::notFound(mountPointLeft ? ward + "/DB" : ward);
+        QCOMPARE(a.store->unavailableText(), gone);
+
+        model.setBedEntry(1, test::Suzuki);
+        QCOMPARE(saveWardLayout(a.ctx, model), LayoutSaveResult::Failed);
+        QVERIFY(!writePatientRecord(a.ctx, RecordRef::today(test::Suzuki), test::patientRecord(), nullptr));
+        a.prompter.answers = {true, false}; // discharge, keeping the record
+        QVERIFY(!dischargePatient(a.ctx, model, 0));
+        QVERIFY(!copySnapshot(a.ctx).ok);
+        QVERIFY(!saveFacilityInfo(a.ctx, FacilityInfo {}));
+        QString error;
+        QVERIFY(!wardSettings(a.ctx).commit(&error));
+        QCOMPARE(error, gone);
+        const QString picture = t.filePath("face.jpg");
+        QFile f(picture);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("\xff\xd8 face \xff\xd9") > 0);
+        f.close();
+        QString kept;
+        QVERIFY(!adoptPhoto(a.ctx, picture, &kept, &error));
+        QCOMPARE(error, gone);
+
+        // Each write was told by the folder's message, never the unexpected error's.
+        QStringList told;
+        for (const test::Asked &asked : a.prompter.asked)
+            if (asked.kind == DialogKind::Error)
+                told << asked.text;
+        QCOMPARE(told.size(), 5); // layout, record, discharge, backup, facility
+        for (const QString &text : told)
+            QVERIFY2(text.endsWith(gone), qPrintable(text));
+        QCOMPARE(told.constFirst(), gone);
+        if (mountPointLeft)
+            QCOMPARE(QDir(ward).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        else
+            QVERIFY(!QFileInfo::exists(ward));
+        QCoreApplication::processEvents();
+        QCOMPARE(heard, QList<WardStore::Event> {WardStore::Event::Lost});
+
+        // Back: the listener hears it, and every write works again.
+        if (mountPointLeft)
+            QVERIFY(QDir().rmdir(ward));
+        QVERIFY(QDir().rename(away, ward));
+        QVERIFY(static_cast<FolderStore *>(a.store.get())->checkPresence());
+        QCOMPARE(heard, (QList<WardStore::Event> {WardStore::Event::Lost, WardStore::Event::Regained}));
+        QCOMPARE(a.store->unavailableText(), QString());
+        a.prompter.clear();
+        QCOMPARE(saveWardLayout(a.ctx, model), LayoutSaveResult::Saved);
+        a.prompter.answers = {true, false};
+        QVERIFY(dischargePatient(a.ctx, model, 0));
+        QVERIFY(QFileInfo::exists(ward + "/DB/Out/" + test::Sato));
+        QVERIFY(copySnapshot(a.ctx).ok);
+        QVERIFY2(wardSettings(a.ctx).commit(&error), qPrintable(error));
+        for (const test::Asked &asked : a.prompter.asked)
+            QVERIFY2(asked.kind != DialogKind::Error, qPrintable(asked.text));
+        a.store->setChangeListener({});
+    }
+
+    // ward.ini removed while the ward runs is not written anew: the next
+    // start would take it for the ward's first and seed the built-in account.
+    void wardSettingsRemovedAreNotMadeAnew()
+    {
+        QTemporaryDir t;
+        const QString ward = t.filePath("ward");
+        QVERIFY(QDir().mkpath(ward + "/DB") && QDir().mkpath(t.filePath("a")));
+        Account a(t.filePath("a"), ward);
+        QVERIFY(a.start());
+        const QString shared = ward + "/" + SharedWardSettingsFile;
+        QVERIFY(QFile::remove(shared));
+        QString error;
+        QVERIFY(!wardSettings(a.ctx).commit(&error));
+        QCOMPARE(error, wardlocationtext::notFound(shared));
+        QVERIFY(!QFileInfo::exists(shared));
     }
 };
 

@@ -18,8 +18,10 @@
 #include "board/wardlayout.h"
 #include "core/eradate.h"
 #include "core/textfile.h"
+#include "core/wardlocation.h"
 #include "record/recordfields.h"
 #include "record/recordfile.h"
+#include "staff/sharedwardsettings.h"
 #include "store/folderstore.h"
 #include "support/patients.h"
 #include "support/testcontext.h"
@@ -207,6 +209,54 @@ private slots:
         QVERIFY(!w.findChild<QLabel *>("lblReadOnly")->isVisible());
         QVERIFY(enabled(w, "m:Taiin"));
         w.close();
+        tc->store->setChangeListener({});
+    }
+
+    // A shared folder gone during the day (a share unmounted): the board
+    // keeps its beds, turns read-only with the folder named on its banner
+    // and offers no change until the folder is back. Closing it while the
+    // folder is gone says so and makes nothing in its place.
+    void vanishedSharedFolderBannerAndBack()
+    {
+        const QString ward = tc->ctx.appDir;
+        const QString away = ward + "-away";
+        tc->store = std::make_unique<FolderStore>(ward, QString(), std::make_unique<SharedWardSettings>(ward, 1000));
+        tc->ctx.store = tc->store.get();
+        tc->ctx.optionValues.backupOnOff = 1;
+        const QString gone = wardlocationtext::notFound(ward);
+        {
+            WardBoardWindow w(tc->ctx);
+            w.resize(1100, 760);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.bedFocused(0);
+            QVERIFY(enabled(w, "m:Taiin"));
+
+            QVERIFY(QDir().rename(ward, away));
+            QTRY_COMPARE_WITH_TIMEOUT(w.readOnlyText(), QString(gone).replace('\r', '\n'), 10000);
+            QVERIFY(w.findChild<QLabel *>("lblReadOnly")->isVisible());
+            QCOMPARE(bed(w, 0)->text(), QStringLiteral("佐藤"));
+            for (const char *probe : {"m:Bed", "m:Taiin", "m:DataDel", "m:set", "p:bed", "p:Out"})
+                QVERIFY2(!enabled(w, probe), probe);
+            if (!qEnvironmentVariableIsEmpty("VELTO_SHOTS"))
+                w.grab().save(qEnvironmentVariable("VELTO_SHOTS") + "/board-folder-gone.png");
+
+            QVERIFY(QDir().rename(away, ward));
+            QTRY_COMPARE_WITH_TIMEOUT(w.readOnlyText(), QString(), 10000);
+            QVERIFY(enabled(w, "m:Taiin"));
+
+            // Gone again just before closing, with a bed changed: neither
+            // the layout nor the backup makes a folder in its place.
+            w.model().setBedEntry(1, Tanaka);
+            QVERIFY(QDir().rename(ward, away));
+            w.close();
+        }
+        QVERIFY(!QFileInfo::exists(ward));
+        QVERIFY(!tc->prompter.texts().isEmpty());
+        for (const QString &text : tc->prompter.texts())
+            QCOMPARE(text, gone);
+        QVERIFY(QDir().rename(away, ward));
+        QVERIFY(!QFileInfo::exists(tc->path("BackUp/" + Today + "/" + layoutfile::Beds)));
         tc->store->setChangeListener({});
     }
 
@@ -557,6 +607,24 @@ private slots:
         // The bed just emptied is still selected: no second drag starts.
         w.menuItem("Bed")->trigger();
         QCOMPARE(payloads.size(), 1);
+    }
+
+    // A day whose backup did not complete is marked in the date list and
+    // on its banner, and opens as any other day.
+    void incompleteSnapshotDayIsMarked()
+    {
+        QFile marker(tc->path("BackUp/.copying-" + PastDay));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        WardBoardWindow w(tc->ctx);
+        auto *dates = w.findChild<QComboBox *>("cmbDate");
+        QCOMPARE(dates->count(), 2);
+        QCOMPARE(dates->itemText(0), Today);
+        QCOMPARE(dates->itemText(1), PastDay + QStringLiteral("（不完全）"));
+        dates->setCurrentIndex(1);
+        QCOMPARE(bed(w, 0)->toolTip(), Tanaka);
+        QCOMPARE(w.findChild<QLabel *>("lblSnapshotDay")->text(),
+                 QStringLiteral("令和08年11月01日（不完全） の記録（閲覧のみ）"));
     }
 
     void snapshotDayIsReadOnly()

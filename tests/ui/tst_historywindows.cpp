@@ -309,6 +309,24 @@ private slots:
         QVERIFY2(s.statusText().contains(QStringLiteral("履歴を読み込めませんでした。")), qPrintable(s.statusText()));
     }
 
+    // Damaged lines of the history (not code page 932, not an event) are
+    // left out of the list, and the status counts them; as the filter
+    // changes the count stays.
+    void damagedHistoryLinesAreCounted()
+    {
+        storeEvents(*tc, fixtureEvents());
+        QFile f(tc->path(HistoryFile));
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("\x82\r\n");                 // a broken double-byte character
+        f.write("not\tan\tevent\r\n");        // too few fields
+        f.close();
+        storeEvents(*tc, {historyEvent("h6", "2026/12/10 10:00:00", "kango01", historykind::BedMove, Sato2)});
+        HistoryWindow w(tc->ctx);
+        QCOMPARE(w.statusText(), QStringLiteral("4件を表示しています（履歴全体で6件）。読み取れない行が2行あります。"));
+        child<QDateEdit>(w, "dateFrom")->setDate(QDate(2026, 12, 10));
+        QCOMPARE(w.statusText(), QStringLiteral("2件を表示しています（履歴全体で6件）。読み取れない行が2行あります。"));
+    }
+
     // Days without a snapshot and months before the history are no points
     // at all; a quiet month after it began is a zero.
     void statisticsLeaveGaps()
