@@ -95,6 +95,15 @@ bool birthDateComplete(const PatientRecord &record);
 // The age for the birth date ("35歳"); empty when a part is missing or the
 // date was refused (getHowOld has then shown why).
 QString ageText(AppContext &ctx, const PatientRecord &record);
+// The age the birth date gives on day ("64歳"), without a word to the user;
+// empty when the birth date is incomplete, no real date or after day.
+QString ageTextOn(const PatientRecord &record, const QDate &day);
+// Sets the record's age to what its birth date gives on day: the stored age
+// is never the admission's when the birthday passed during the stay. A birth
+// date that gives no age leaves the stored one. True when it changed.
+bool refreshAge(PatientRecord *record, const QDate &day);
+// The day a snapshot shows (its name is an era date); invalid for another name.
+QDate snapshotDay(const QString &snapshot);
 
 // The field's name in messages: its caption, the line of a note ("備考(2行目)").
 QString recordFieldLabel(const QString &key);

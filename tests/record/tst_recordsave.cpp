@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "core/eradate.h"
 #include "core/errorlog.h"
 #include "record/recordfields.h"
 #include "record/recordfile.h"
@@ -148,6 +149,90 @@ private slots:
         r.setValue("010", QStringLiteral("30日"));
         QCOMPARE(ageText(fx.ctx, r), QString());
         QCOMPARE(fx.prompter.texts(), QStringList {QStringLiteral("指定した生年月日の日付は存在しません。")});
+    }
+
+    // The stored age is what the birth date gives on the day of the save,
+    // whatever the file held; the user is never asked about it.
+    void saveStoresTheAgeOfTheDay_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("stale") << "37年" << "1月" << "27日" << "50歳" << QDate(2026, 12, 10) << "64歳";
+        QTest::newRow("empty") << "37年" << "1月" << "27日" << "" << QDate(2026, 12, 10) << "64歳";
+        QTest::newRow("day before the birthday") << "37年" << "12月" << "20日" << "63歳" << QDate(2026, 12, 19) << "63歳";
+        QTest::newRow("birthday during the stay") << "37年" << "12月" << "20日" << "63歳" << QDate(2026, 12, 20) << "64歳";
+        QTest::newRow("29 February, common year") << "63年" << "2月" << "29日" << "" << QDate(2027, 2, 28) << "38歳";
+    }
+    void saveStoresTheAgeOfTheDay()
+    {
+        QFETCH(QString, year);
+        QFETCH(QString, month);
+        QFETCH(QString, day);
+        QFETCH(QString, stored);
+        QFETCH(QDate, today);
+        QFETCH(QString, saved);
+        Fixture fx;
+        fx.clock.set(QDateTime(today, QTime(9, 30, 0)));
+        PatientRecord r = patient();
+        r.setValue("008", year);
+        r.setValue("009", month);
+        r.setValue("010", day);
+        r.setValue("006", stored);
+        QString oldKey;
+        const SaveResult s = savePatientRecord(fx.ctx, r, true, &oldKey);
+        QCOMPARE(s.outcome, SaveResult::Saved);
+        PatientRecord back;
+        QCOMPARE(readPatientRecord(fx.ctx, RecordRef::today(s.key), &back), RecordReadResult::Read);
+        QCOMPARE(back.value("006"), saved);
+        QVERIFY(fx.prompter.asked.isEmpty());
+    }
+
+    // A later save that changes only the age (the clock moved on) names no
+    // field of the user's in the history.
+    void recomputedAgeIsNoChangeOfTheUser()
+    {
+        Fixture fx;
+        QString oldKey;
+        PatientRecord r = patient();
+        r.setValue("006", QStringLiteral("50歳"));
+        QByteArray loaded;
+        QCOMPARE(savePatientRecord(fx.ctx, r, true, &oldKey).outcome, SaveResult::Saved);
+        QString readError;
+        QCOMPARE(fx.ctx.store->readRecord(RecordRef::today(oldKey), &loaded, &readError), StoreRead::Read);
+        // The file as an earlier version left it: a stale age.
+        loaded.replace("006:91\x8d\xce", "006:50\x8d\xce");
+        fx.clock.set(QDateTime(QDate(2027, 6, 1), QTime(8, 0, 0)));
+        QCOMPARE(savePatientRecord(fx.ctx, patient(), true, &oldKey, {}, {}, {}, &loaded).outcome, SaveResult::Saved);
+        QList<HistoryEvent> events;
+        QString error;
+        QVERIFY2(fx.ctx.store->readHistory(&events, &error), qPrintable(error));
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events.last().kind, historykind::RecordSave);
+        QVERIFY2(!events.last().detail.contains(QStringLiteral("年齢")), qPrintable(events.last().detail));
+        QCOMPARE(events.last().detail, recordtext::HistoryNothingChanged);
+    }
+
+    void ageOnDayEdges_data()
+    {
+        QTest::addColumn<QDate>("birth");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("age");
+        QTest::newRow("born today") << QDate(2026, 12, 10) << QDate(2026, 12, 10) << 0;
+        QTest::newRow("not yet born") << QDate(2026, 12, 11) << QDate(2026, 12, 10) << -1;
+        QTest::newRow("same month, day before") << QDate(1962, 12, 11) << QDate(2026, 12, 10) << 63;
+        QTest::newRow("same month, the day") << QDate(1962, 12, 10) << QDate(2026, 12, 10) << 64;
+        QTest::newRow("invalid day") << QDate(1962, 12, 10) << QDate() << -1;
+    }
+    void ageOnDayEdges()
+    {
+        QFETCH(QDate, birth);
+        QFETCH(QDate, day);
+        QFETCH(int, age);
+        QCOMPARE(ageOn(birth, day), age);
     }
 
     void updaterTextForms()
