@@ -20,10 +20,29 @@ bool blank(const QString &s)
 }
 
 // The first value that cannot go into the file or its name.
+// A refused character as the message shows it: a control character has no
+// glyph, so its code point stands in.
+QString shownCharacter(QChar c)
+{
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        return QStringLiteral("U+") + QString::number(c.unicode(), 16).rightJustified(4, QLatin1Char('0')).toUpper();
+    return QString(c);
+}
+
 InputFault checkSavable(const PatientRecord &r, const QString &key)
 {
     using namespace recordkey;
-    for (const QString &k : {FamilyName, GivenName, Era, Year, Month, Day}) {
+    // The key joins family name, given name and birth date with "_": a "_"
+    // inside a name would split it elsewhere (the bed would show "田" for
+    // "田_中").
+    for (const QString &k : {FamilyName, GivenName}) {
+        const QString v = textfile::mapTypedCharacters(r.value(k));
+        const auto bad = std::find_if(v.begin(), v.end(), [](QChar c) { return c == QLatin1Char('_') || !isFileNameChar(c); });
+        if (bad != v.end())
+            return {recordtext::NameCharRefused.arg(recordFieldLabel(k), shownCharacter(*bad)),
+                    recordField(k)->objectName()};
+    }
+    for (const QString &k : {Era, Year, Month, Day}) {
         const QString v = textfile::mapTypedCharacters(r.value(k));
         if (!std::all_of(v.begin(), v.end(), isFileNameChar))
             return {recordtext::UnsafeNameChars.arg(recordFieldLabel(k)), recordField(k)->objectName()};

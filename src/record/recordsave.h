@@ -63,6 +63,11 @@ inline const QString LoadFailedReadOnly = QStringLiteral("患者情報を最後�
 inline const QString UnsafeNameChars
     = QStringLiteral("%1に使用できない文字（\\ / : * ? \" < > | や制御文字）が含まれています。\r"
                      "別の文字に置き換えてから保存してください。");
+// Save refusal for a character the name fields cannot hold: "_" joins the
+// parts of the patient's key, the others cannot be in a file name. %1 names
+// the field, %2 the character.
+inline const QString NameCharRefused
+    = QStringLiteral("%1に「%2」は使用できません。\r別の文字に置き換えてから保存してください。");
 inline const QString LeadingDot
     = QStringLiteral("%1の先頭に「.」は使用できません。\r別の文字に置き換えてから保存してください。");
 inline const QString KeyOfOtherBed

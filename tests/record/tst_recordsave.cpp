@@ -340,13 +340,21 @@ private slots:
         QTest::addColumn<QString>("message"); // start of the message
         QTest::addColumn<QString>("focus");
 
-        const QString unsafeName
-            = QStringLiteral("氏名に使用できない文字（\\ / : * ? \" < > | や制御文字）が含まれています。");
-        QTest::newRow("slash") << QStringList {"003=佐/藤"} << false << unsafeName << "txtNameKanji";
-        QTest::newRow("parent folder") << QStringList {"003=../佐藤"} << false << unsafeName << "txtNameKanji";
-        for (const QString c : {"\\", ":", "*", "?", "\"", "<", ">", "|", "\t", "\x7f"})
+        // The name fields name the character they cannot hold.
+        const auto refused = [](const QString &c) {
+            return QStringLiteral("氏名に「%1」は使用できません。\r別の文字に置き換えてから保存してください。").arg(c);
+        };
+        QTest::newRow("slash") << QStringList {"003=佐/藤"} << false << refused("/") << "txtNameKanji";
+        QTest::newRow("parent folder") << QStringList {"003=../佐藤"} << false << refused("/") << "txtNameKanji";
+        QTest::newRow("key separator in the family name")
+            << QStringList {"003=田_中"} << false << refused("_") << "txtNameKanji";
+        QTest::newRow("key separator in the given name")
+            << QStringList {"004=一_郎"} << false << refused("_") << "txtNameKanji2";
+        for (const QString c : {"\\", ":", "*", "?", "\"", "<", ">", "|"})
             QTest::newRow(qPrintable("given name with " + c))
-                << QStringList {"004=一" + c + "郎"} << false << unsafeName << "txtNameKanji2";
+                << QStringList {"004=一" + c + "郎"} << false << refused(c) << "txtNameKanji2";
+        QTest::newRow("given name with a tab") << QStringList {"004=一\t郎"} << false << refused("U+0009") << "txtNameKanji2";
+        QTest::newRow("given name with DEL") << QStringList {"004=一\x7f郎"} << false << refused("U+007F") << "txtNameKanji2";
         // Hidden, and the program's own staged files begin so.
         QTest::newRow("leading dot") << QStringList {"003=.tanaka"} << false
                                      << QStringLiteral("氏名の先頭に「.」は使用できません。") << "txtNameKanji";

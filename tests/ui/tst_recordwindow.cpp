@@ -460,6 +460,23 @@ private slots:
         QVERIFY2(fx.prompter.asked.isEmpty(), qPrintable(fx.prompter.texts().join('|')));
     }
 
+    // A record stored by an earlier version under a name holding "_" still
+    // opens, whole, from its bed.
+    void storedNameWithKeySeparatorOpens()
+    {
+        Fixture fx;
+        PatientRecord r = storedPatient();
+        r.setValue("003", QStringLiteral("田_中"));
+        const QString key = QStringLiteral("田_中_一郎_昭和10年5月3日");
+        QVERIFY(writePatientRecord(fx.ctx, RecordRef::today(key), r));
+        RecordHost host;
+        host.bedEntry = key;
+        PatientRecordDialog w(fx.ctx, host);
+        QCOMPARE(text(w, "txtNameKanji"), QStringLiteral("田_中"));
+        QCOMPARE(text(w, "txtNameKanji2"), QStringLiteral("一郎"));
+        QVERIFY(!w.readOnlyMode());
+    }
+
     // A save after only the first page was shown writes every other field's
     // bytes as they were read.
     void pagesNeverShownSaveAsRead()
@@ -620,8 +637,10 @@ private slots:
                               "氏名と生年月日を確認してください。");
         QTest::newRow("slash in the name")
             << "txtNameKanji" << QStringLiteral("佐/藤")
-            << QStringLiteral("氏名に使用できない文字（\\ / : * ? \" < > | や制御文字）が含まれています。\r"
-                              "別の文字に置き換えてから保存してください。");
+            << QStringLiteral("氏名に「/」は使用できません。\r別の文字に置き換えてから保存してください。");
+        QTest::newRow("key separator in the name")
+            << "txtNameKanji" << QStringLiteral("田_中")
+            << QStringLiteral("氏名に「_」は使用できません。\r別の文字に置き換えてから保存してください。");
         QTest::newRow("character outside the code page")
             << "txtKeireki_3" << QStringLiteral("😀")
             << QStringLiteral("現在までの経過(4行目)に保存できない文字があります。\r");
