@@ -17,6 +17,9 @@ struct AppContext;
 
 namespace recordtext {
 inline const QString WindowCaption = QStringLiteral("患者情報");
+// A past day's window: %1 is the day (an era date), so a record that is no
+// longer today's is never taken for it.
+inline const QString WindowCaptionOfDay = QStringLiteral("患者情報 － %1の記録（閲覧のみ）");
 inline const QString OkButton = QStringLiteral("OK(&O)");
 inline const QString OkTip = QStringLiteral("患者情報を保存し、画面を閉じます");
 inline const QString SaveButton = QStringLiteral("保存(&S)");

@@ -109,7 +109,8 @@ PatientRecordDialog::PatientRecordDialog(AppContext &ctx, RecordHost host, QWidg
     , m_host(std::move(host))
 {
     setObjectName(QStringLiteral("frmKozinInf"));
-    setWindowTitle(recordtext::WindowCaption);
+    setWindowTitle(m_host.today ? recordtext::WindowCaption
+                                : recordtext::WindowCaptionOfDay.arg(m_host.snapshotFolder));
     buildUi();
     loadRecord();
 }
