@@ -109,6 +109,11 @@ bool historyCsv(const QList<HistoryEvent> &events, QByteArray *out, QString *err
     return textfile::encode(text, out, error);
 }
 
+bool mayExportHistory(Authority authority)
+{
+    return !isRestricted(authority);
+}
+
 bool exportHistoryCsv(const QString &path, const QList<HistoryEvent> &events, QString *error)
 {
     QByteArray bytes;

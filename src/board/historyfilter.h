@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 
+#include "core/appcontext.h"
 #include "core/history.h"
 
 namespace velto {
@@ -50,5 +51,8 @@ QString patientDisplayName(const QString &patientKey);
 bool historyCsv(const QList<HistoryEvent> &events, QByteArray *out, QString *error);
 // The same written to path atomically: the old file stays whole on failure.
 bool exportHistoryCsv(const QString &path, const QList<HistoryEvent> &events, QString *error);
+// Whether the account may export the history: it names every patient, so a
+// view-only account may look but not take it away.
+bool mayExportHistory(Authority authority);
 
 } // namespace velto

@@ -16,6 +16,8 @@ inline const QString StaffLabel = QStringLiteral("スタッフ(&S):");
 inline const QString AllStaff = QStringLiteral("すべてのスタッフ");
 inline const QString ExportButton = QStringLiteral("CSV出力(&E)...");
 inline const QString ExportTip = QStringLiteral("表示している履歴をCSVファイルに保存します");
+// Patients' data leave the ward only by an account with full authority.
+inline const QString ExportNeedsFullAuthorityTip = QStringLiteral("CSV出力には全権限が必要です");
 inline const QString CloseButton = QStringLiteral("閉じる(&C)");
 inline const QString CloseTip = QStringLiteral("履歴の画面を閉じます");
 

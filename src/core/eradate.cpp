@@ -92,10 +92,17 @@ QString getHowOld(AppContext &ctx, const QString &birth)
         ctx.prompter->errorMsg(QStringLiteral("未来日付は入力できません。"));
         return {};
     }
-    int age = today.year() - b.year();
-    if (b.toString(QStringLiteral("MMdd")) > today.toString(QStringLiteral("MMdd")))
+    return QString::number(ageOn(b, today)) + QStringLiteral("歳");
+}
+
+int ageOn(const QDate &birth, const QDate &day)
+{
+    if (!birth.isValid() || !day.isValid() || birth > day)
+        return -1;
+    int age = day.year() - birth.year();
+    if (birth.month() > day.month() || (birth.month() == day.month() && birth.day() > day.day()))
         --age;
-    return QString::number(age) + QStringLiteral("歳");
+    return age;
 }
 
 } // namespace velto

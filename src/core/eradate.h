@@ -19,5 +19,7 @@ QString getNowDate(AppContext &ctx);
 QString getWaDate(AppContext &ctx, const QString &compact);
 // "45歳", or empty after showing the refusal.
 QString getHowOld(AppContext &ctx, const QString &birth);
+// Whole years from birth to day; -1 when either is invalid or birth is later.
+int ageOn(const QDate &birth, const QDate &day);
 
 } // namespace velto

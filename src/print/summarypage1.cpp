@@ -70,12 +70,14 @@ void SummaryPage1::InitPrintItems()
     m_groups[Keireki] = lineSection(QStringLiteral("現在までの経過"), 115, 64, 40, 114, 68, 3);
     m_groups[Vital] = {
         labelAt(114, 49, QStringLiteral("最終バイタルサイン")),
+        // Spaced so that a height and a weight of five characters each keep
+        // a gap to the next item and to the frame's right edge.
         itemAt(113, 54),
-        itemAt(143, 54),
+        itemAt(140, 54),
         itemAt(113, 58),
-        itemAt(143, 58),
-        itemAt(165, 58),
-        itemAt(185, 58),
+        itemAt(140, 58),
+        itemAt(160, 58),
+        itemAt(182, 58),
     };
     m_groups[Kansen]
         = {labelAt(19, 193, QStringLiteral("感染症")), itemAt(20, 197), labelAt(22, 201, QStringLiteral("備考"))};

@@ -20,10 +20,29 @@ bool blank(const QString &s)
 }
 
 // The first value that cannot go into the file or its name.
+// A refused character as the message shows it: a control character has no
+// glyph, so its code point stands in.
+QString shownCharacter(QChar c)
+{
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        return QStringLiteral("U+") + QString::number(c.unicode(), 16).rightJustified(4, QLatin1Char('0')).toUpper();
+    return QString(c);
+}
+
 InputFault checkSavable(const PatientRecord &r, const QString &key)
 {
     using namespace recordkey;
-    for (const QString &k : {FamilyName, GivenName, Era, Year, Month, Day}) {
+    // The key joins family name, given name and birth date with "_": a "_"
+    // inside a name would split it elsewhere (the bed would show "田" for
+    // "田_中").
+    for (const QString &k : {FamilyName, GivenName}) {
+        const QString v = textfile::mapTypedCharacters(r.value(k));
+        const auto bad = std::find_if(v.begin(), v.end(), [](QChar c) { return c == QLatin1Char('_') || !isFileNameChar(c); });
+        if (bad != v.end())
+            return {recordtext::NameCharRefused.arg(recordFieldLabel(k), shownCharacter(*bad)),
+                    recordField(k)->objectName()};
+    }
+    for (const QString &k : {Era, Year, Month, Day}) {
         const QString v = textfile::mapTypedCharacters(r.value(k));
         if (!std::all_of(v.begin(), v.end(), isFileNameChar))
             return {recordtext::UnsafeNameChars.arg(recordFieldLabel(k)), recordField(k)->objectName()};
@@ -142,6 +161,40 @@ QString ageText(AppContext &ctx, const PatientRecord &r)
 }
 
 namespace {
+QString birthDateText(const PatientRecord &r)
+{
+    using namespace recordkey;
+    return r.value(Era).trimmed() + r.value(Year).trimmed() + r.value(Month).trimmed() + r.value(Day).trimmed();
+}
+} // namespace
+
+QString ageTextOn(const PatientRecord &r, const QDate &day)
+{
+    QDate birth;
+    if (!birthDateComplete(r) || !parseEraBirthDate(birthDateText(r), &birth))
+        return QString();
+    const int age = ageOn(birth, day);
+    return age < 0 ? QString() : QString::number(age) + QStringLiteral("歳");
+}
+
+bool refreshAge(PatientRecord *r, const QDate &day)
+{
+    const QString age = ageTextOn(*r, day);
+    if (age.isEmpty() || age == r->value(recordkey::Age))
+        return false;
+    r->setValue(recordkey::Age, age);
+    return true;
+}
+
+QDate snapshotDay(const QString &snapshot)
+{
+    QDate day;
+    if (snapshot.size() != SnapshotNameLength || !parseEraBirthDate(snapshot, &day))
+        return QDate();
+    return day;
+}
+
+namespace {
 
 // Admission for a new record; otherwise a save naming what it changed
 // against the record as stored before it (as the window read it).
@@ -158,7 +211,11 @@ HistoryEvent recordSaveEvent(AppContext &ctx, const QString &oldKey, const QStri
         if (ctx.store->readRecord(RecordRef::today(oldKey), &before, &error) != StoreRead::Read)
             before.clear();
     }
-    const QStringList changed = changedFieldCaptions(decodePatientRecord(before), decodePatientRecord(saved));
+    PatientRecord earlier = decodePatientRecord(before);
+    const PatientRecord now = decodePatientRecord(saved);
+    // The age follows the clock, not the user: it is no change of theirs.
+    earlier.setValue(recordkey::Age, now.value(recordkey::Age));
+    const QStringList changed = changedFieldCaptions(earlier, now);
     return newHistoryEvent(ctx, historykind::RecordSave, QString(), QString(), key,
                            changed.isEmpty() ? recordtext::HistoryNothingChanged
                                              : changed.join(recordtext::HistoryFieldSeparator));
@@ -166,7 +223,7 @@ HistoryEvent recordSaveEvent(AppContext &ctx, const QString &oldKey, const QStri
 
 } // namespace
 
-SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &record, bool today, QString *oldKey,
+SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool today, QString *oldKey,
                              const std::function<void(const SaveResult &)> &onWritten,
                              const std::function<bool(const QString &key)> &keyTakenByOtherBed,
                              const LayoutWithKey &layoutWithKey, QByteArray *loaded)
@@ -181,6 +238,8 @@ SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &record, bool 
         return result;
     }
 
+    PatientRecord record = typed;
+    refreshAge(&record, ctx.clock->now().date());
     result.key = makePatientKey(record);
     result.caption = record.value(recordkey::FamilyName);
     InputFault fault = checkSavable(record, result.key);

@@ -17,6 +17,9 @@ struct AppContext;
 
 namespace recordtext {
 inline const QString WindowCaption = QStringLiteral("患者情報");
+// A past day's window: %1 is the day (an era date), so a record that is no
+// longer today's is never taken for it.
+inline const QString WindowCaptionOfDay = QStringLiteral("患者情報 － %1の記録（閲覧のみ）");
 inline const QString OkButton = QStringLiteral("OK(&O)");
 inline const QString OkTip = QStringLiteral("患者情報を保存し、画面を閉じます");
 inline const QString SaveButton = QStringLiteral("保存(&S)");
@@ -63,6 +66,11 @@ inline const QString LoadFailedReadOnly = QStringLiteral("患者情報を最後�
 inline const QString UnsafeNameChars
     = QStringLiteral("%1に使用できない文字（\\ / : * ? \" < > | や制御文字）が含まれています。\r"
                      "別の文字に置き換えてから保存してください。");
+// Save refusal for a character the name fields cannot hold: "_" joins the
+// parts of the patient's key, the others cannot be in a file name. %1 names
+// the field, %2 the character.
+inline const QString NameCharRefused
+    = QStringLiteral("%1に「%2」は使用できません。\r別の文字に置き換えてから保存してください。");
 inline const QString LeadingDot
     = QStringLiteral("%1の先頭に「.」は使用できません。\r別の文字に置き換えてから保存してください。");
 inline const QString KeyOfOtherBed
@@ -95,6 +103,15 @@ bool birthDateComplete(const PatientRecord &record);
 // The age for the birth date ("35歳"); empty when a part is missing or the
 // date was refused (getHowOld has then shown why).
 QString ageText(AppContext &ctx, const PatientRecord &record);
+// The age the birth date gives on day ("64歳"), without a word to the user;
+// empty when the birth date is incomplete, no real date or after day.
+QString ageTextOn(const PatientRecord &record, const QDate &day);
+// Sets the record's age to what its birth date gives on day: the stored age
+// is never the admission's when the birthday passed during the stay. A birth
+// date that gives no age leaves the stored one. True when it changed.
+bool refreshAge(PatientRecord *record, const QDate &day);
+// The day a snapshot shows (its name is an era date); invalid for another name.
+QDate snapshotDay(const QString &snapshot);
 
 // The field's name in messages: its caption, the line of a note ("備考(2行目)").
 QString recordFieldLabel(const QString &key);

@@ -238,13 +238,17 @@ void HistoryWindow::applyFilter()
     filter.patient = m_patient->text();
     filter.loginId = m_staff->currentData().toString();
     m_model->setEvents(filterHistory(m_events, filter));
-    m_export->setEnabled(m_readable && !shownEvents().isEmpty());
+    const bool mayExport = mayExportHistory(m_ctx.currentAccount.authority);
+    m_export->setEnabled(mayExport && m_readable && !shownEvents().isEmpty());
+    m_export->setToolTip(mayExport ? historytext::ExportTip : historytext::ExportNeedsFullAuthorityTip);
     m_status->setText(historyStatus(int(shownEvents().size()), int(m_events.size()), filter.from > filter.to,
                                     m_unreadableLines));
 }
 
 void HistoryWindow::exportShown()
 {
+    if (!mayExportHistory(m_ctx.currentAccount.authority))
+        return;
     const QString suggested = QDir::home().filePath(
         historytext::ExportFileName.arg(m_ctx.clock->now().date().toString(QStringLiteral("yyyyMMdd"))));
     const QString path = askSaveFileName(this, QStringLiteral("dlgExport"), historytext::ExportDialogTitle,

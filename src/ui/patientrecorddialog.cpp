@@ -109,7 +109,8 @@ PatientRecordDialog::PatientRecordDialog(AppContext &ctx, RecordHost host, QWidg
     , m_host(std::move(host))
 {
     setObjectName(QStringLiteral("frmKozinInf"));
-    setWindowTitle(recordtext::WindowCaption);
+    setWindowTitle(m_host.today ? recordtext::WindowCaption
+                                : recordtext::WindowCaptionOfDay.arg(m_host.snapshotFolder));
     buildUi();
     loadRecord();
 }
@@ -249,6 +250,8 @@ void PatientRecordDialog::buildUi()
     connect(m_save, &QPushButton::clicked, this, &PatientRecordDialog::save);
     connect(m_cancel, &QPushButton::clicked, this, &PatientRecordDialog::cancelAndClose);
     connect(m_print, &QPushButton::clicked, this, [this] {
+        // The page prints the age on the day it is printed.
+        refreshShownAge();
         if (m_host.print)
             m_host.print(this);
     });
@@ -624,6 +627,7 @@ void PatientRecordDialog::loadRecord()
     const RecordReadResult read = readPatientRecord(m_ctx, ref, &r, &badLines, &m_loaded);
     if (read == RecordReadResult::Missing)
         return;
+    refreshAge(&r, shownDay());
     for (const RecordField &f : recordFields())
         if (f.hasControl())
             setFieldValue(f, r.value(f.key));
@@ -737,6 +741,18 @@ void PatientRecordDialog::updateAgeFromBirthDate()
     m_inAgeCheck = false;
 }
 
+QDate PatientRecordDialog::shownDay() const
+{
+    return m_host.today ? m_ctx.clock->now().date() : snapshotDay(m_host.snapshotFolder);
+}
+
+void PatientRecordDialog::refreshShownAge()
+{
+    const QString age = ageTextOn(record(), shownDay());
+    if (!age.isEmpty())
+        setFieldValue(*recordField(recordkey::Age), age);
+}
+
 void PatientRecordDialog::showField(const QString &objectName)
 {
     const RecordField *f = recordFieldByObjectName(objectName);
@@ -758,6 +774,8 @@ int PatientRecordDialog::writeRecord(const PatientRecord &r)
                 m_host.onSaved(s.key, s.caption);
         },
         m_host.keyTakenByOtherBed, m_host.layoutWithKey, &m_loaded);
+    if (result.outcome == SaveResult::Saved)
+        refreshShownAge(); // as the save stored it
     if (result.outcome == SaveResult::Rejected) {
         m_inAgeCheck = true; // leaving a birth-date field here is no edit
         showField(result.focusField);

@@ -75,6 +75,9 @@ private:
     void setFieldValue(const RecordField &f, const QString &value);
     QString fieldValue(const RecordField &f) const;
     void updateAgeFromBirthDate();
+    // The day the window shows: today, or the snapshot's day.
+    QDate shownDay() const;
+    void refreshShownAge();
     int writeRecord(const PatientRecord &r); // a SaveResult::Outcome
     bool showPhoto(const QString &path, QByteArray bytes);
     void choosePhoto();

@@ -170,11 +170,11 @@ void TstSummaryPages::items_data()
     row(1, 114, 158, "vA01");
     row(1, 114, 185, "vA10");
     row(1, 113, 54, "最終血圧 v051/v052");
-    row(1, 143, 54, "脈拍 v054 回/分(v055)");
+    row(1, 140, 54, "脈拍 v054 回/分(v055)");
     row(1, 113, 58, "平均血圧 v224/v225");
-    row(1, 143, 58, "体温 v053℃");
-    row(1, 165, 58, "身長 v056 ㎝");
-    row(1, 185, 58, "体重 v057 ㎏");
+    row(1, 140, 58, "体温 v053℃");
+    row(1, 160, 58, "身長 v056 ㎝");
+    row(1, 182, 58, "体重 v057 ㎏");
     row(1, 20, 197, "v058");
     row(1, 20, 217, "v063");
     row(1, 115, 197, "v064");
@@ -285,8 +285,8 @@ void TstSummaryPages::emptyRecordPrintsFixedParts_data()
     QTest::newRow("postal code") << 1 << 79.0 << 22.0 << "〒-";
     QTest::newRow("blood type") << 1 << 36.0 << 37.0 << "(RH)";
     QTest::newRow("blood pressure") << 1 << 113.0 << 54.0 << "最終血圧 /";
-    QTest::newRow("pulse") << 1 << 143.0 << 54.0 << "脈拍  回/分";
-    QTest::newRow("temperature") << 1 << 143.0 << 58.0 << "体温 ℃";
+    QTest::newRow("pulse") << 1 << 140.0 << 54.0 << "脈拍  回/分";
+    QTest::newRow("temperature") << 1 << 140.0 << 58.0 << "体温 ℃";
     QTest::newRow("infection") << 1 << 20.0 << 197.0 << "なし";
     QTest::newRow("allergy") << 1 << 115.0 << 197.0 << "なし";
     QTest::newRow("sight") << 1 << 20.0 << 229.0 << "視力：なし";

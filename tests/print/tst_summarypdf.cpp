@@ -41,6 +41,7 @@ private slots:
     void onlyTheChosenPages();
     void textStandsAtItsPlace();
     void staysInsideAPrintersArea();
+    void vitalSignsStandApart();
 
 private:
     QTemporaryDir m_dir;
@@ -153,5 +154,47 @@ void TstSummaryPdf::staysInsideAPrintersArea()
     QVERIFY(qAbs(kept.left() - whole.left()) < 0.5); // nothing moved that need not
 }
 
+
+// The last vital signs on page 1, each value with its unit: every word keeps
+// a gap to the next one on its line, and the last stays inside the frame.
+void TstSummaryPdf::vitalSignsStandApart()
+{
+    SummaryInput in = sampleInput();
+    const QList<QPair<QString, QString>> values {{"051", "128"}, {"052", "86"},  {"053", "36.8"}, {"054", "72"},
+                                                 {"055", "不整"}, {"056", "165.5"}, {"057", "100.5"}, {"224", "100"},
+                                                 {"225", "66"}};
+    for (const auto &v : values)
+        in.record.setValue(v.first, v.second);
+    QTemporaryDir dir;
+    const QStringList files = writeSummaryPdfs(in, dir.path(), "vital", {1});
+    QCOMPARE(files.size(), 1);
+    // The frame of the last vital signs, on the sheet (drawn 5 mm up and left).
+    const QRectF frame = QRectF(QPointF(112 - 5, 50 - 5), QPointF(204 - 5, 62 - 5));
+    const QRectF inPoints(frame.topLeft() * kPtPerMm, frame.bottomRight() * kPtPerMm);
+    QList<Word> vital;
+    for (const Word &w : words(files.first()))
+        // Below the frame's title: the values' two lines.
+        if (inPoints.adjusted(-20, 3 * kPtPerMm, 20, 0).contains(w.box.center()))
+            vital << w;
+    QVERIFY2(vital.size() >= 8, qPrintable(QString::number(vital.size())));
+    std::sort(vital.begin(), vital.end(), [](const Word &a, const Word &b) {
+        return qAbs(a.box.top() - b.box.top()) > 2 ? a.box.top() < b.box.top() : a.box.left() < b.box.left();
+    });
+    QStringList seen;
+    for (int i = 0; i < vital.size(); ++i) {
+        const Word &w = vital.at(i);
+        seen << w.text;
+        QVERIFY2(w.box.right() <= inPoints.right() - 1.0 * kPtPerMm,
+                 qPrintable(QStringLiteral("%1 ends at %2 mm, the frame at %3 mm")
+                                .arg(w.text).arg(w.box.right() / kPtPerMm).arg(frame.right())));
+        if (i + 1 < vital.size() && qAbs(vital.at(i + 1).box.top() - w.box.top()) <= 2) {
+            const double gap = (vital.at(i + 1).box.left() - w.box.right()) / kPtPerMm;
+            QVERIFY2(gap >= 1.0, qPrintable(QStringLiteral("%1 | %2: %3 mm").arg(w.text, vital.at(i + 1).text).arg(gap)));
+        }
+    }
+    const QString all = seen.join(' ');
+    for (const char *expected : {"165.5", "100.5"})
+        QVERIFY2(all.contains(QLatin1String(expected)), qPrintable(all));
+}
 QTEST_MAIN(TstSummaryPdf)
 #include "tst_summarypdf.moc"

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "core/eradate.h"
 #include "core/errorlog.h"
 #include "record/recordfields.h"
 #include "record/recordfile.h"
@@ -150,6 +151,90 @@ private slots:
         QCOMPARE(fx.prompter.texts(), QStringList {QStringLiteral("指定した生年月日の日付は存在しません。")});
     }
 
+    // The stored age is what the birth date gives on the day of the save,
+    // whatever the file held; the user is never asked about it.
+    void saveStoresTheAgeOfTheDay_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("stale") << "37年" << "1月" << "27日" << "50歳" << QDate(2026, 12, 10) << "64歳";
+        QTest::newRow("empty") << "37年" << "1月" << "27日" << "" << QDate(2026, 12, 10) << "64歳";
+        QTest::newRow("day before the birthday") << "37年" << "12月" << "20日" << "63歳" << QDate(2026, 12, 19) << "63歳";
+        QTest::newRow("birthday during the stay") << "37年" << "12月" << "20日" << "63歳" << QDate(2026, 12, 20) << "64歳";
+        QTest::newRow("29 February, common year") << "63年" << "2月" << "29日" << "" << QDate(2027, 2, 28) << "38歳";
+    }
+    void saveStoresTheAgeOfTheDay()
+    {
+        QFETCH(QString, year);
+        QFETCH(QString, month);
+        QFETCH(QString, day);
+        QFETCH(QString, stored);
+        QFETCH(QDate, today);
+        QFETCH(QString, saved);
+        Fixture fx;
+        fx.clock.set(QDateTime(today, QTime(9, 30, 0)));
+        PatientRecord r = patient();
+        r.setValue("008", year);
+        r.setValue("009", month);
+        r.setValue("010", day);
+        r.setValue("006", stored);
+        QString oldKey;
+        const SaveResult s = savePatientRecord(fx.ctx, r, true, &oldKey);
+        QCOMPARE(s.outcome, SaveResult::Saved);
+        PatientRecord back;
+        QCOMPARE(readPatientRecord(fx.ctx, RecordRef::today(s.key), &back), RecordReadResult::Read);
+        QCOMPARE(back.value("006"), saved);
+        QVERIFY(fx.prompter.asked.isEmpty());
+    }
+
+    // A later save that changes only the age (the clock moved on) names no
+    // field of the user's in the history.
+    void recomputedAgeIsNoChangeOfTheUser()
+    {
+        Fixture fx;
+        QString oldKey;
+        PatientRecord r = patient();
+        r.setValue("006", QStringLiteral("50歳"));
+        QByteArray loaded;
+        QCOMPARE(savePatientRecord(fx.ctx, r, true, &oldKey).outcome, SaveResult::Saved);
+        QString readError;
+        QCOMPARE(fx.ctx.store->readRecord(RecordRef::today(oldKey), &loaded, &readError), StoreRead::Read);
+        // The file as an earlier version left it: a stale age.
+        loaded.replace("006:91\x8d\xce", "006:50\x8d\xce");
+        fx.clock.set(QDateTime(QDate(2027, 6, 1), QTime(8, 0, 0)));
+        QCOMPARE(savePatientRecord(fx.ctx, patient(), true, &oldKey, {}, {}, {}, &loaded).outcome, SaveResult::Saved);
+        QList<HistoryEvent> events;
+        QString error;
+        QVERIFY2(fx.ctx.store->readHistory(&events, &error), qPrintable(error));
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events.last().kind, historykind::RecordSave);
+        QVERIFY2(!events.last().detail.contains(QStringLiteral("年齢")), qPrintable(events.last().detail));
+        QCOMPARE(events.last().detail, recordtext::HistoryNothingChanged);
+    }
+
+    void ageOnDayEdges_data()
+    {
+        QTest::addColumn<QDate>("birth");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("age");
+        QTest::newRow("born today") << QDate(2026, 12, 10) << QDate(2026, 12, 10) << 0;
+        QTest::newRow("not yet born") << QDate(2026, 12, 11) << QDate(2026, 12, 10) << -1;
+        QTest::newRow("same month, day before") << QDate(1962, 12, 11) << QDate(2026, 12, 10) << 63;
+        QTest::newRow("same month, the day") << QDate(1962, 12, 10) << QDate(2026, 12, 10) << 64;
+        QTest::newRow("invalid day") << QDate(1962, 12, 10) << QDate() << -1;
+    }
+    void ageOnDayEdges()
+    {
+        QFETCH(QDate, birth);
+        QFETCH(QDate, day);
+        QFETCH(int, age);
+        QCOMPARE(ageOn(birth, day), age);
+    }
+
     void updaterTextForms()
     {
         QCOMPARE(updaterText("nurse1", QStringLiteral("山田"), "2026/12/10 09:30:00"),
@@ -255,13 +340,21 @@ private slots:
         QTest::addColumn<QString>("message"); // start of the message
         QTest::addColumn<QString>("focus");
 
-        const QString unsafeName
-            = QStringLiteral("氏名に使用できない文字（\\ / : * ? \" < > | や制御文字）が含まれています。");
-        QTest::newRow("slash") << QStringList {"003=佐/藤"} << false << unsafeName << "txtNameKanji";
-        QTest::newRow("parent folder") << QStringList {"003=../佐藤"} << false << unsafeName << "txtNameKanji";
-        for (const QString c : {"\\", ":", "*", "?", "\"", "<", ">", "|", "\t", "\x7f"})
+        // The name fields name the character they cannot hold.
+        const auto refused = [](const QString &c) {
+            return QStringLiteral("氏名に「%1」は使用できません。\r別の文字に置き換えてから保存してください。").arg(c);
+        };
+        QTest::newRow("slash") << QStringList {"003=佐/藤"} << false << refused("/") << "txtNameKanji";
+        QTest::newRow("parent folder") << QStringList {"003=../佐藤"} << false << refused("/") << "txtNameKanji";
+        QTest::newRow("key separator in the family name")
+            << QStringList {"003=田_中"} << false << refused("_") << "txtNameKanji";
+        QTest::newRow("key separator in the given name")
+            << QStringList {"004=一_郎"} << false << refused("_") << "txtNameKanji2";
+        for (const QString c : {"\\", ":", "*", "?", "\"", "<", ">", "|"})
             QTest::newRow(qPrintable("given name with " + c))
-                << QStringList {"004=一" + c + "郎"} << false << unsafeName << "txtNameKanji2";
+                << QStringList {"004=一" + c + "郎"} << false << refused(c) << "txtNameKanji2";
+        QTest::newRow("given name with a tab") << QStringList {"004=一\t郎"} << false << refused("U+0009") << "txtNameKanji2";
+        QTest::newRow("given name with DEL") << QStringList {"004=一\x7f郎"} << false << refused("U+007F") << "txtNameKanji2";
         // Hidden, and the program's own staged files begin so.
         QTest::newRow("leading dot") << QStringList {"003=.tanaka"} << false
                                      << QStringLiteral("氏名の先頭に「.」は使用できません。") << "txtNameKanji";

@@ -157,7 +157,20 @@ private slots:
         tc = std::make_unique<test::TestContext>();
         tc->makeFolders();
         tc->ctx.currentAccount
-            = StaffAccount {QStringLiteral("kango02"), Authority::Restricted, QStringLiteral("鈴木"), QString()};
+            = StaffAccount {QStringLiteral("kango02"), Authority::Full, QStringLiteral("鈴木"), QString()};
+    }
+
+    // A view-only account reads the history but cannot take it out of the
+    // ward: the export is off, and its tip says why.
+    void exportNeedsFullAuthority()
+    {
+        tc->ctx.currentAccount.authority = Authority::Restricted;
+        storeEvents(*tc, fixtureEvents());
+        HistoryWindow w(tc->ctx);
+        QCOMPARE(ids(w.shownEvents()), (QStringList {"h5", "h4", "h2"}));
+        auto *exportButton = child<QPushButton>(w, "cmdExport");
+        QVERIFY(!exportButton->isEnabled());
+        QCOMPARE(exportButton->toolTip(), QStringLiteral("CSV出力には全権限が必要です"));
     }
 
     // The last 30 days ending today, every staff member seen, newest first.
@@ -381,6 +394,7 @@ private slots:
     // A restricted account on a past day has both items and opens both windows.
     void boardOffersBothToEveryAccount()
     {
+        tc->ctx.currentAccount.authority = Authority::Restricted;
         const QString past = eraDateOf(QDate(2026, 11, 1));
         tc->ctx.todayEraDate = eraDateOf(QDate(2026, 12, 10));
         writeLayout(tc->path("DB"), 1);

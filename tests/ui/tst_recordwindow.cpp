@@ -19,6 +19,7 @@
 #include "print/paintercanvas.h"
 #include "record/recordfields.h"
 #include "record/recordfile.h"
+#include "record/recordsave.h"
 #include "staff/sharedwardsettings.h"
 #include "support/files.h"
 #include "support/fixtures.h"
@@ -48,6 +49,7 @@ PatientRecord storedPatient()
 {
     PatientRecord r = test::patientRecord();
     r.setValue("000", QStringLiteral("A-1"));
+    r.setValue("006", QStringLiteral("91歳")); // born 昭和10年5月3日, on the fixture's day
     r.setValue("058", QStringLiteral("結核")); // typed, not a list item
     r.setValue("A10", QStringLiteral("最終行"));
     return r;
@@ -383,8 +385,6 @@ private slots:
                                             << "1234567";
         QTest::newRow("address over its limit") << "017" << QString(40, QChar(0x5C71));
         QTest::newRow("note line over its limit") << "A10" << QString(40, QChar(0x884C));
-        QTest::newRow("age 0") << "006" << QStringLiteral("0歳");
-        QTest::newRow("age 121") << "006" << QStringLiteral("121歳");
         QTest::newRow("year with a leading zero") << "008" << QStringLiteral("05年");
         QTest::newRow("day with a leading zero") << "010" << QStringLiteral("03日");
         QTest::newRow("blood group in other case") << "011" << QStringLiteral("ab型");
@@ -397,6 +397,7 @@ private slots:
         Fixture fx;
         PatientRecord r = storedPatient();
         r.setValue(key, value);
+        refreshAge(&r, fx.clock.now().date()); // the age is always the day's
         const QString file = fx.path("DB/" + makePatientKey(r));
         QVERIFY(writePatientRecord(fx.ctx, RecordRef::today(makePatientKey(r)), r));
         const QByteArray before = readBytes(file);
@@ -409,6 +410,71 @@ private slots:
         QVERIFY2(fx.prompter.asked.isEmpty(), qPrintable(fx.prompter.texts().join('|')));
         QCOMPARE(QDir(fx.path("DB")).entryList(QDir::Files), QStringList {host.bedEntry});
         QCOMPARE(readBytes(file), before);
+    }
+
+    // The age shown, saved and printed is what the birth date gives on the
+    // window's day (a snapshot's day for a past day), whatever the file holds,
+    // and working it out asks nothing.
+    void ageIsTheDays_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("today");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("stale") << "50歳" << true << "64歳";
+        QTest::newRow("empty") << "" << true << "64歳";
+        QTest::newRow("over the list") << "121歳" << true << "64歳";
+        QTest::newRow("the day before the birthday") << "50歳" << false << "63歳";
+    }
+    void ageIsTheDays()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, today);
+        QFETCH(QString, shown);
+        Fixture fx;
+        PatientRecord r = storedPatient();
+        r.setValue("008", QStringLiteral("37年"));
+        r.setValue("009", QStringLiteral("12月"));
+        r.setValue("010", QStringLiteral("10日"));
+        r.setValue("006", stored);
+        const QString key = makePatientKey(r);
+        QVERIFY(writePatientRecord(fx.ctx, RecordRef::today(key), r));
+        if (!today) {
+            QDir().mkpath(fx.path("BackUp/" + kSnapshot));
+            QVERIFY(QFile::rename(fx.path("DB/" + key), fx.path("BackUp/" + kSnapshot + "/" + key)));
+        }
+        RecordHost host;
+        host.bedEntry = key;
+        host.today = today;
+        host.snapshotFolder = today ? QString() : kSnapshot;
+        PatientRecordDialog w(fx.ctx, host);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(text(w, "cmbNenrei"), shown);
+        QVERIFY2(fx.prompter.asked.isEmpty(), qPrintable(fx.prompter.texts().join('|')));
+        if (!today)
+            return;
+        QVERIFY(w.save());
+        PatientRecord back;
+        QCOMPARE(readPatientRecord(fx.ctx, RecordRef::today(key), &back), RecordReadResult::Read);
+        QCOMPARE(back.value("006"), shown);
+        QVERIFY2(fx.prompter.asked.isEmpty(), qPrintable(fx.prompter.texts().join('|')));
+    }
+
+    // A record stored by an earlier version under a name holding "_" still
+    // opens, whole, from its bed.
+    void storedNameWithKeySeparatorOpens()
+    {
+        Fixture fx;
+        PatientRecord r = storedPatient();
+        r.setValue("003", QStringLiteral("田_中"));
+        const QString key = QStringLiteral("田_中_一郎_昭和10年5月3日");
+        QVERIFY(writePatientRecord(fx.ctx, RecordRef::today(key), r));
+        RecordHost host;
+        host.bedEntry = key;
+        PatientRecordDialog w(fx.ctx, host);
+        QCOMPARE(text(w, "txtNameKanji"), QStringLiteral("田_中"));
+        QCOMPARE(text(w, "txtNameKanji2"), QStringLiteral("一郎"));
+        QVERIFY(!w.readOnlyMode());
     }
 
     // A save after only the first page was shown writes every other field's
@@ -571,8 +637,10 @@ private slots:
                               "氏名と生年月日を確認してください。");
         QTest::newRow("slash in the name")
             << "txtNameKanji" << QStringLiteral("佐/藤")
-            << QStringLiteral("氏名に使用できない文字（\\ / : * ? \" < > | や制御文字）が含まれています。\r"
-                              "別の文字に置き換えてから保存してください。");
+            << QStringLiteral("氏名に「/」は使用できません。\r別の文字に置き換えてから保存してください。");
+        QTest::newRow("key separator in the name")
+            << "txtNameKanji" << QStringLiteral("田_中")
+            << QStringLiteral("氏名に「_」は使用できません。\r別の文字に置き換えてから保存してください。");
         QTest::newRow("character outside the code page")
             << "txtKeireki_3" << QStringLiteral("😀")
             << QStringLiteral("現在までの経過(4行目)に保存できない文字があります。\r");
@@ -663,6 +731,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
 
         QVERIFY(w.readOnlyMode());
+        QCOMPARE(w.windowTitle(), today ? QStringLiteral("患者情報")
+                                        : QStringLiteral("患者情報 － 令和08年12月09日の記録（閲覧のみ）"));
         QCOMPARE(text(w, "txtNameKanji"), QStringLiteral("佐藤"));
         QCOMPARE(w.statusText(), QStringLiteral("最終更新者 : nurse1(山田)   最終更新時間 : 2026/12/10 09:30:00"));
         QVERIFY(!child<QPushButton>(w, "Command1")->isEnabled());
