@@ -963,8 +963,9 @@ bool Change::commit(QString *error)
 
 QString changeIntentRefusedText(const QString &intentPath)
 {
-    return QStringLiteral("変更の記録ファイルが不正なため、起動できません。") + QLatin1Char('\r') + nativePath(intentPath)
-           + QLatin1Char('\r') + QStringLiteral("管理者にこのファイルの確認と削除を依頼してください。");
+    return QStringLiteral("変更の記録ファイルが不正なため、起動できません。") + QLatin1Char('\r')
+           + nativePath(intentPath) + QLatin1Char('\r')
+           + QStringLiteral("管理者にこのファイルの確認と削除を依頼してください。");
 }
 
 bool completeInterruptedChange(const QString &folder, QString *error, bool *refused)

@@ -91,38 +91,93 @@ private slots:
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("link"); // "name=target": a link put in place of a folder or file
 
-        QTest::newRow("D, an absolute path") << "DB" << "D\t$OUT/.bashrc" << "";
-        QTest::newRow("D, out through ..") << "DB" << "D\t../../home/.bashrc" << "";
-        QTest::newRow("D, out through Out/..") << "DB" << "D\tOut/../../../home/.bashrc" << "";
-        QTest::newRow("D, the history beside DB") << "DB" << "D\t../log/history.WBD" << "";
-        QTest::newRow("D, through a linked Out") << "DB" << "D\tOut/.bashrc" << "DB/Out=$OUT";
-        QTest::newRow("R, an absolute target") << "DB" << "R\t.~velto-s1\t$OUT/.bashrc" << "";
-        QTest::newRow("R, a target out through ..") << "DB" << "R\t.~velto-s1\t../../home/.bashrc" << "";
-        QTest::newRow("R, through a linked Out") << "DB" << "R\t.~velto-s1\tOut/.bashrc" << "DB/Out=$OUT";
-        QTest::newRow("R, a staged name from outside") << "DB" << "R\t../../home/.bashrc\tstolen" << "";
-        QTest::newRow("R, a foreign staged name") << "DB" << "R\trec\tROOM.WBD" << "";
-        QTest::newRow("R, the intent as staged file") << "DB" << "R\t.~velto-change\tROOM.WBD" << "";
-        QTest::newRow("R, a staged link elsewhere") << "DB" << "R\t.~velto-l1\tstolen" << "DB/.~velto-l1=$OUT/.bashrc";
-        QTest::newRow("A, an absolute journal") << "DB" << "A\t.~velto-a1\t$OUT/.bashrc\tid-2" << "";
-        QTest::newRow("A, a journal out through ..") << "DB" << "A\t.~velto-a1\t../../home/.bashrc\tid-2" << "";
-        QTest::newRow("A, a journal elsewhere in the ward") << "DB" << "A\t.~velto-a1\t../log/error.log\tid-2" << "";
-        QTest::newRow("A, through a linked log") << "DB" << "A\t.~velto-a1\t../log/history.WBD\tid-2" << "log=$OUT";
-        QTest::newRow("A, the journal a link") << "DB" << "A\t.~velto-a1\t../log/history.WBD\tid-2"
+        QTest::newRow("D, an absolute path") << "DB"
+                                             << "D\t$OUT/.bashrc"
+                                             << "";
+        QTest::newRow("D, out through ..") << "DB"
+                                           << "D\t../../home/.bashrc"
+                                           << "";
+        QTest::newRow("D, out through Out/..") << "DB"
+                                               << "D\tOut/../../../home/.bashrc"
+                                               << "";
+        QTest::newRow("D, the history beside DB") << "DB"
+                                                  << "D\t../log/history.WBD"
+                                                  << "";
+        QTest::newRow("D, through a linked Out") << "DB"
+                                                 << "D\tOut/.bashrc"
+                                                 << "DB/Out=$OUT";
+        QTest::newRow("R, an absolute target") << "DB"
+                                               << "R\t.~velto-s1\t$OUT/.bashrc"
+                                               << "";
+        QTest::newRow("R, a target out through ..") << "DB"
+                                                    << "R\t.~velto-s1\t../../home/.bashrc"
+                                                    << "";
+        QTest::newRow("R, through a linked Out") << "DB"
+                                                 << "R\t.~velto-s1\tOut/.bashrc"
+                                                 << "DB/Out=$OUT";
+        QTest::newRow("R, a staged name from outside") << "DB"
+                                                       << "R\t../../home/.bashrc\tstolen"
+                                                       << "";
+        QTest::newRow("R, a foreign staged name") << "DB"
+                                                  << "R\trec\tROOM.WBD"
+                                                  << "";
+        QTest::newRow("R, the intent as staged file") << "DB"
+                                                      << "R\t.~velto-change\tROOM.WBD"
+                                                      << "";
+        QTest::newRow("R, a staged link elsewhere") << "DB"
+                                                    << "R\t.~velto-l1\tstolen"
+                                                    << "DB/.~velto-l1=$OUT/.bashrc";
+        QTest::newRow("A, an absolute journal") << "DB"
+                                                << "A\t.~velto-a1\t$OUT/.bashrc\tid-2"
+                                                << "";
+        QTest::newRow("A, a journal out through ..") << "DB"
+                                                     << "A\t.~velto-a1\t../../home/.bashrc\tid-2"
+                                                     << "";
+        QTest::newRow("A, a journal elsewhere in the ward") << "DB"
+                                                            << "A\t.~velto-a1\t../log/error.log\tid-2"
+                                                            << "";
+        QTest::newRow("A, through a linked log") << "DB"
+                                                 << "A\t.~velto-a1\t../log/history.WBD\tid-2"
+                                                 << "log=$OUT";
+        QTest::newRow("A, the journal a link") << "DB"
+                                               << "A\t.~velto-a1\t../log/history.WBD\tid-2"
                                                << "log/history.WBD=$OUT/.bashrc";
-        QTest::newRow("A, a foreign staged name") << "DB" << "A\t../../home/.bashrc\t../log/history.WBD\tid-2" << "";
-        QTest::newRow("A, a staged line of another id") << "DB" << "A\t.~velto-a1\t../log/history.WBD\tid-9" << "";
-        QTest::newRow("M, an absolute folder") << "DB" << "M\t$OUT/folder\t../BackUp/.removing-day" << "";
-        QTest::newRow("M, the DB folder itself") << "DB" << "M\t../DB\t../BackUp/.removing-DB" << "";
-        QTest::newRow("M, out through ..") << "DB" << "M\t../BackUp/../../home\t../BackUp/.removing-day" << "";
-        QTest::newRow("M, put aside elsewhere") << "DB" << "M\t../BackUp/day\t../../home/day" << "";
-        QTest::newRow("M, a linked snapshot") << "DB" << "M\t../BackUp/linked\t../BackUp/.removing-linked"
+        QTest::newRow("A, a foreign staged name") << "DB"
+                                                  << "A\t../../home/.bashrc\t../log/history.WBD\tid-2"
+                                                  << "";
+        QTest::newRow("A, a staged line of another id") << "DB"
+                                                        << "A\t.~velto-a1\t../log/history.WBD\tid-9"
+                                                        << "";
+        QTest::newRow("M, an absolute folder") << "DB"
+                                               << "M\t$OUT/folder\t../BackUp/.removing-day"
+                                               << "";
+        QTest::newRow("M, the DB folder itself") << "DB"
+                                                 << "M\t../DB\t../BackUp/.removing-DB"
+                                                 << "";
+        QTest::newRow("M, out through ..") << "DB"
+                                           << "M\t../BackUp/../../home\t../BackUp/.removing-day"
+                                           << "";
+        QTest::newRow("M, put aside elsewhere") << "DB"
+                                                << "M\t../BackUp/day\t../../home/day"
+                                                << "";
+        QTest::newRow("M, a linked snapshot") << "DB"
+                                              << "M\t../BackUp/linked\t../BackUp/.removing-linked"
                                               << "BackUp/linked=$OUT/folder";
-        QTest::newRow("M, through a linked BackUp") << "DB" << "M\t../BackUp/folder\t../BackUp/.removing-folder"
+        QTest::newRow("M, through a linked BackUp") << "DB"
+                                                    << "M\t../BackUp/folder\t../BackUp/.removing-folder"
                                                     << "BackUp=$OUT";
-        QTest::newRow("a step of no kind") << "DB" << "X\t$OUT/.bashrc" << "";
-        QTest::newRow("a true step, then a hostile one") << "DB" << "R\t.~velto-s1\tROOM.WBD\nD\t$OUT/.bashrc" << "";
-        QTest::newRow("an intent in log") << "log" << "R\t.~velto-s1\terror.log" << "";
-        QTest::newRow("an intent in DB/Out") << "DB/Out" << "D\tkept" << "";
+        QTest::newRow("a step of no kind") << "DB"
+                                           << "X\t$OUT/.bashrc"
+                                           << "";
+        QTest::newRow("a true step, then a hostile one") << "DB"
+                                                         << "R\t.~velto-s1\tROOM.WBD\nD\t$OUT/.bashrc"
+                                                         << "";
+        QTest::newRow("an intent in log") << "log"
+                                          << "R\t.~velto-s1\terror.log"
+                                          << "";
+        QTest::newRow("an intent in DB/Out") << "DB/Out"
+                                             << "D\tkept"
+                                             << "";
     }
     void hostileIntentRefusesTheStart()
     {
