@@ -116,9 +116,9 @@ bool parseHistoryLine(const QString &line, HistoryEvent *event)
 
 QList<HistoryEvent> readHistory(const QByteArray &bytes, int *wholeBytes, int *badLines)
 {
-    // Only what ends in CR LF was written whole.
-    const qsizetype lastEnd = bytes.lastIndexOf("\r\n");
-    const int whole = lastEnd < 0 ? 0 : int(lastEnd) + 2;
+    // Only what ends in a line end was written whole; a file edited
+    // elsewhere may end its lines in LF or CR alone.
+    const int whole = int(textfile::wholeLinesLength(bytes));
     if (wholeBytes)
         *wholeBytes = whole;
     if (badLines)

@@ -52,9 +52,10 @@ QString historyLine(const HistoryEvent &event);
 // escape); *event is then unchanged.
 bool parseHistoryLine(const QString &line, HistoryEvent *event);
 
-// The events of a history file's bytes, oldest first. A last line without
-// its CR LF is a torn write: it is no event, and *wholeBytes (when given)
-// is the length of the part before it. Lines that cannot be read (not code
+// The events of a history file's bytes, oldest first. Lines end in CR LF,
+// LF or CR alone; a last line without its line end (or with half a CR LF)
+// is a torn write: it is no event, and *wholeBytes (when given) is the
+// length of the part before it. Lines that cannot be read (not code
 // page 932, not an event) are skipped and counted in *badLines.
 QList<HistoryEvent> readHistory(const QByteArray &bytes, int *wholeBytes = nullptr, int *badLines = nullptr);
 // An event of this run's account, now by the run's clock, under a new id.

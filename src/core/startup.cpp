@@ -82,7 +82,12 @@ bool prepareDataFolders(AppContext &ctx)
         writeErrorLog(ctx, PrepareProc);
         return false;
     }
+    // No change keeps its intent here: one found here refuses the start.
     QString why;
+    if (!textfile::completeInterruptedChange(log, &why)) {
+        ctx.prompter->errorMsg(why);
+        return false;
+    }
     if (!ctx.store->prepare(&why)) {
         if (why.isEmpty())
             writeErrorLog(ctx, PrepareProc);

@@ -8,9 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "filenames.h"
 #include "platform.h"
 #include <QSet>
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -546,11 +548,17 @@ bool sameBytes(const QString &path, const QByteArray &expected)
     return f.error() == QFileDevice::NoError && data == expected;
 }
 
-// Appends the staged line to target, once: a torn last line (a write cut
-// short) is cut off first, and a line already ending the file under the
-// same id (a replay after a crash) is not written again. Only ever appends.
-// Cuts a last line without its CR LF (a write a crash cut short) off an
+// Where a line of a journal's end starts: after a line end or at the start
+// of what was read.
+bool holdsLineStart(const QByteArray &wholeTail, const QByteArray &start)
+{
+    const QByteArray text = '\n' + wholeTail;
+    return text.contains('\n' + start) || text.contains('\r' + start);
+}
+
+// Cuts a last line without any line end (a write a crash cut short) off an
 // open journal, reading only its end; *tail: the whole lines of that end.
+// An end that holds no line end at all is a long line, left as it is.
 bool cutTornLine(QFile &file, QByteArray *tail)
 {
     const qint64 size = file.size();
@@ -558,18 +566,55 @@ bool cutTornLine(QFile &file, QByteArray *tail)
     if (!file.seek(tailFrom))
         return false;
     const QByteArray end = file.read(size - tailFrom);
-    qint64 whole = size;
-    if (!end.isEmpty() && !end.endsWith("\r\n")) {
-        const qsizetype lastEnd = end.lastIndexOf("\r\n");
-        whole = lastEnd < 0 ? (tailFrom == 0 ? 0 : size) : tailFrom + lastEnd + 2;
-        if (whole != size && !file.resize(whole))
-            return false;
-    }
+    if (end.size() != size - tailFrom)
+        return false;
+    qint64 whole = tailFrom + wholeLinesLength(end);
+    if (tailFrom > 0 && whole == tailFrom)
+        whole = size;
+    if (whole != size && !file.resize(whole))
+        return false;
     if (tail)
         *tail = end.left(whole - tailFrom);
     return true;
 }
 
+#ifdef Q_OS_UNIX
+// Opens the journal for reading and writing without following a symbolic
+// link in its place; only a regular file is a journal. One made here gets
+// a data file's mode.
+bool openJournal(QFile &file, const QString &path, bool create)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(name.constData(), flags);
+    if (fd < 0 && errno == ENOENT && create) {
+        fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0 && ::fchmod(fd, newFileMode(QFileInfo(path).absolutePath(), 0, false)) != 0) {
+            ::close(fd);
+            return false;
+        }
+    }
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || !file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+#else
+bool openJournal(QFile &file, const QString &path, bool create)
+{
+    file.setFileName(path);
+    return (create || file.exists()) && file.open(QIODevice::ReadWrite);
+}
+#endif
+
+// Appends the staged line to target, once: a torn last line (a write cut
+// short) is cut off first, and a line already ending the file under the
+// same id (a replay after a crash) is not written again. Only ever appends.
 bool appendLine(const QString &staged, const QString &target, const QString &id)
 {
     QFile in(staged);
@@ -580,25 +625,137 @@ bool appendLine(const QString &staged, const QString &target, const QString &id)
         return false;
     if (!makeDataFolder(QFileInfo(target).absolutePath()))
         return false;
-    QFile out(target);
-    const bool existed = out.exists();
-    if (!out.open(QIODevice::ReadWrite))
+    QFile out;
+    if (!openJournal(out, target, true))
         return false;
     QByteArray wholeTail;
     if (!cutTornLine(out, &wholeTail))
         return false;
     const qint64 whole = out.size();
-    const QByteArray startOfLine = "\r\n" + id.toUtf8() + '\t';
-    const bool alreadyThere = ("\r\n" + wholeTail).contains(startOfLine);
-    if (!alreadyThere) {
+    if (!holdsLineStart(wholeTail, id.toUtf8() + '\t')) {
         if (!out.seek(whole) || out.write(line) != line.size() || !out.flush() || !platform::syncToDisk(out))
             return false;
     }
     out.close();
+    return true;
+}
+
+// Whether a change can append to the journal at path, checked before it
+// stages anything: a journal that cannot be written would otherwise stop
+// the change half done, after its renames. A missing journal is made
+// (empty) here, so that its making cannot fail later.
+bool journalAppendable(const QString &path)
+{
+    if (!makeDataFolder(QFileInfo(path).absolutePath()))
+        return false;
+    QFile out;
+    return openJournal(out, path, true);
+}
+
+// What a path is, without following a symbolic link in its place.
+enum class EntryKind { Missing, File, Folder, Other };
+
+EntryKind entryKind(const QString &path)
+{
 #ifdef Q_OS_UNIX
-    if (!existed)
-        ::chmod(QFile::encodeName(target).constData(), newFileMode(QFileInfo(target).absolutePath(), 0, false));
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? EntryKind::Missing : EntryKind::Other;
+    if (S_ISREG(st.st_mode))
+        return EntryKind::File;
+    return S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::Other;
+#else
+    const QFileInfo fi(path);
+    if (fi.isSymLink())
+        return EntryKind::Other;
+    if (!fi.exists())
+        return EntryKind::Missing;
+    return fi.isFile() ? EntryKind::File : fi.isDir() ? EntryKind::Folder : EntryKind::Other;
 #endif
+}
+
+// The places a change of a ward's DB folder writes into its intent, as
+// paths from DB: the history beside it, and its snapshots (a deleted one is
+// put aside under the name the folder store gives it).
+const QString kWardChangeFolder = QStringLiteral("DB");
+const QString kJournalFromDb = QStringLiteral("../log/history.WBD");
+const QString kSnapshotsFromDb = QStringLiteral("../BackUp/");
+const QString kSnapshotAsidePrefix = QStringLiteral(".removing-");
+
+bool isStagedName(const QString &name)
+{
+    return name.startsWith(kStagePrefix) && name != kIntentName && isPlainFileName(name.mid(1));
+}
+
+// True when every step of an intent in db is one a change of the ward's DB
+// could have written, every path leading where it says without a symbolic
+// link on the way; checked whole before any step runs.
+bool intentStaysInWard(const QString &db, const QStringList &steps)
+{
+    if (QFileInfo(db).fileName() != kWardChangeFolder || entryKind(db) != EntryKind::Folder)
+        return false;
+    const QDir dir(db);
+    const auto folderOrMissing = [](const QString &path) {
+        const EntryKind k = entryKind(path);
+        return k == EntryKind::Folder || k == EntryKind::Missing;
+    };
+    const auto fileOrMissing = [](const QString &path) {
+        const EntryKind k = entryKind(path);
+        return k == EntryKind::File || k == EntryKind::Missing;
+    };
+    const auto staged = [&](const QString &name) { return isStagedName(name) && fileOrMissing(dir.filePath(name)); };
+    // A file directly in DB or in DB/Out; renamed over or removed, never
+    // followed, so only a folder in its place is refused.
+    const auto wardFile = [&](const QString &relative) {
+        QString name = relative;
+        if (relative.startsWith(QLatin1String("Out/"))) {
+            name = relative.mid(4);
+            if (!folderOrMissing(dir.filePath(QStringLiteral("Out"))))
+                return false;
+        }
+        return isPlainFileName(name) && entryKind(dir.filePath(relative)) != EntryKind::Folder;
+    };
+    const QString root = QFileInfo(db).path();
+    for (const QString &step : steps) {
+        if (step.isEmpty())
+            continue;
+        const QStringList parts = step.split(QLatin1Char('\t'));
+        const QString kind = parts.constFirst();
+        if (kind == QLatin1String("R") && parts.size() == 3) {
+            if (!staged(parts.at(1)) || !wardFile(parts.at(2)))
+                return false;
+        } else if (kind == QLatin1String("D") && parts.size() == 2) {
+            if (!wardFile(parts.at(1)))
+                return false;
+        } else if (kind == QLatin1String("A") && parts.size() == 4) {
+            if (!staged(parts.at(1)) || parts.at(2) != kJournalFromDb || parts.at(3).isEmpty()
+                || !folderOrMissing(root + QStringLiteral("/log"))
+                || entryKind(root + QLatin1Char('/') + kJournalFromDb.mid(3)) == EntryKind::Other)
+                return false;
+            // One line that starts with its id, as the change staged it.
+            QFile line(dir.filePath(parts.at(1)));
+            if (line.exists()) {
+                if (!line.open(QIODevice::ReadOnly))
+                    return false;
+                const QByteArray bytes = line.read(1 << 20);
+                const qsizetype firstEnd = bytes.indexOf('\n');
+                if (!bytes.startsWith(parts.at(3).toUtf8() + '\t') || firstEnd != bytes.size() - 1
+                    || bytes.indexOf('\r') != bytes.size() - 2)
+                    return false;
+            }
+        } else if (kind == QLatin1String("M") && parts.size() == 3) {
+            if (!parts.at(1).startsWith(kSnapshotsFromDb))
+                return false;
+            const QString day = parts.at(1).mid(kSnapshotsFromDb.size());
+            if (!isPlainFileName(day) || parts.at(2) != kSnapshotsFromDb + kSnapshotAsidePrefix + day
+                || !folderOrMissing(root + QStringLiteral("/BackUp"))
+                || !folderOrMissing(root + QStringLiteral("/BackUp/") + day)
+                || !folderOrMissing(root + QStringLiteral("/BackUp/") + kSnapshotAsidePrefix + day))
+                return false;
+        } else {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -741,7 +898,8 @@ bool Change::commit(QString *error)
             return false;
         }
         auto file = std::make_unique<StagedFile>(a.path, m_folder);
-        if (!stepAllowed(QStringLiteral("stage ") + relative) || !file->write(a.line, error)) {
+        if (!stepAllowed(QStringLiteral("stage ") + relative) || !journalAppendable(a.path)
+            || !file->write(a.line, error)) {
             setError(error,
                      QStringLiteral("ファイルを書き込めませんでした。") + QLatin1Char('\r') + nativePath(a.path));
             return false;
@@ -775,6 +933,12 @@ bool Change::commit(QString *error)
     // The intent, written last and whole, is the moment the change happens:
     // from here on a crash is completed at the next start.
     const QString intent = folder.filePath(kIntentName);
+    // Never one that the next start would refuse to complete.
+    const QString cleanFolder = QDir::cleanPath(folder.absolutePath());
+    if (QFileInfo(cleanFolder).fileName() == kWardChangeFolder && !intentStaysInWard(cleanFolder, steps)) {
+        setError(error, QStringLiteral("ファイルを書き込めませんでした。") + QLatin1Char('\r') + nativePath(intent));
+        return false;
+    }
     QByteArray intentBytes;
     if (!encodeLines(intent, steps, &intentBytes, error))
         return false;
@@ -797,14 +961,33 @@ bool Change::commit(QString *error)
     return true;
 }
 
-bool completeInterruptedChange(const QString &folder, QString *error)
+QString changeIntentRefusedText(const QString &intentPath)
 {
-    const QDir dir(folder);
+    return QStringLiteral("変更の記録ファイルが不正なため、起動できません。") + QLatin1Char('\r')
+           + nativePath(intentPath) + QLatin1Char('\r')
+           + QStringLiteral("管理者にこのファイルの確認と削除を依頼してください。");
+}
+
+bool completeInterruptedChange(const QString &folder, QString *error, bool *refused)
+{
+    if (refused)
+        *refused = false;
+    const QDir dir(QDir::cleanPath(QDir(folder).absolutePath()));
     const QString intent = dir.filePath(kIntentName);
-    if (!QFileInfo::exists(intent))
+    if (entryKind(intent) == EntryKind::Missing)
         return true;
     QStringList steps;
-    if (!readLines(intent, &steps, error) || !applyIntent(dir, steps, error))
+    if (!readLines(intent, &steps, error))
+        return false;
+    // Anyone who may write the ward's folder may write this file: a step
+    // that leads anywhere else is never taken, nor any other of its steps.
+    if (!intentStaysInWard(dir.path(), steps)) {
+        if (refused)
+            *refused = true;
+        setError(error, changeIntentRefusedText(intent));
+        return false;
+    }
+    if (!applyIntent(dir, steps, error))
         return false;
     syncFolder(folder);
     return QFile::remove(intent) || !QFileInfo::exists(intent);
@@ -863,12 +1046,35 @@ QVector<bool> writeEachAtomic(const QList<QPair<QString, QByteArray>> &files, QS
     return done;
 }
 
+qsizetype wholeLinesLength(const QByteArray &bytes)
+{
+    const qsizetype n = bytes.size();
+    if (n == 0 || bytes.at(n - 1) == '\n')
+        return n;
+    qsizetype lastEnd = n - 1;
+    while (lastEnd >= 0 && bytes.at(lastEnd) != '\r' && bytes.at(lastEnd) != '\n')
+        --lastEnd;
+    if (lastEnd < n - 1)
+        return lastEnd + 1; // a last line without any line end
+    // A CR ends the bytes: a line end of its own, unless the line before
+    // ended in CR LF, when it is the first half of one.
+    qsizetype before = n - 2;
+    while (before >= 0 && bytes.at(before) != '\r' && bytes.at(before) != '\n')
+        --before;
+    if (before > 0 && bytes.at(before) == '\n' && bytes.at(before - 1) == '\r')
+        return before + 1;
+    return n;
+}
+
 bool cutTornLine(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (entryKind(path) == EntryKind::Missing)
         return true;
-    return file.open(QIODevice::ReadWrite) && cutTornLine(file, nullptr);
+    // Reached through a folder in the ward, never through a link elsewhere.
+    if (entryKind(QFileInfo(path).absolutePath()) != EntryKind::Folder)
+        return false;
+    QFile file;
+    return openJournal(file, path, false) && cutTornLine(file, nullptr);
 }
 
 bool isStagingFile(const QString &fileName)

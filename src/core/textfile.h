@@ -86,7 +86,8 @@ public:
     // writes and before the removals, exactly once: id starts the line, so a
     // change completed again after a crash finds it and does not repeat it;
     // a torn last line left by a crash is cut off first. path is in the
-    // change's folder or in a folder beside it ("../log/...").
+    // change's folder or in a folder beside it ("../log/..."). A journal
+    // that cannot be appended to fails the change before anything changes.
     void append(const QString &path, const QByteArray &line, const QString &id);
     // Renames the folder at path to aside, after the appends and before the
     // removals: a folder deleted with the change goes out of sight at once
@@ -110,14 +111,26 @@ private:
     QStringList m_removals;
 };
 
-// Cuts a last line without its CR LF off the journal at path (what a crash
-// left of an append), reading only the file's end. True when there was
-// nothing to cut or it is cut.
+// The length of bytes up to the end of their last whole line: a line ends in
+// CR LF, LF or a lone CR, except that a CR ending lines that end in CR LF is
+// half of one (a write a crash cut short).
+qsizetype wholeLinesLength(const QByteArray &bytes);
+
+// Cuts a last line without its line end off the journal at path (what a
+// crash left of an append), reading only the file's end; never more than
+// that line. A journal reached through a symbolic link is not touched.
+// True when there was nothing to cut or it is cut.
 bool cutTornLine(const QString &path);
 
 // Finishes a change that a crash or failure interrupted in folder. True when
-// there was none or it is now complete.
-bool completeInterruptedChange(const QString &folder, QString *error);
+// there was none or it is now complete. Only steps a change of a ward's DB
+// folder can have written are carried out (files directly in DB or DB/Out,
+// the history log/history.WBD, a snapshot folder in BackUp put aside); an
+// intent holding any other step, or found in any other folder, is refused
+// whole with nothing touched: *refused is then set and *error says so.
+bool completeInterruptedChange(const QString &folder, QString *error, bool *refused = nullptr);
+// The refusal of an intent file that names steps no change writes.
+QString changeIntentRefusedText(const QString &intentPath);
 
 // Tests only: called with the name of each step of a change before it is
 // taken ("stage ROOM.WBD", "intent", "rename ROOM.WBD", "remove x", "done"),

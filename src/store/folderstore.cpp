@@ -203,9 +203,17 @@ bool FolderStore::prepare(QString *message)
     // A change a crash interrupted is finished before anything reads DB;
     // one that cannot be finished must not be built upon.
     QString why;
-    if (!textfile::completeInterruptedChange(app.filePath(QStringLiteral("DB")), &why)) {
-        *message = startuptext::changeNotCompleted(why);
+    bool refused = false;
+    if (!textfile::completeInterruptedChange(app.filePath(QStringLiteral("DB")), &why, &refused)) {
+        *message = refused ? why : startuptext::changeNotCompleted(why);
         return false;
+    }
+    // No change keeps its intent anywhere else: one found there is refused.
+    for (const QString &name : {QStringLiteral("DB/Out"), QStringLiteral("log")}) {
+        if (!textfile::completeInterruptedChange(app.filePath(name), &why)) {
+            *message = why;
+            return false;
+        }
     }
     // Half-written files of a run that crashed are not data.
     for (const QString &name : {QStringLiteral("DB"), QStringLiteral("DB/Out")})

@@ -94,6 +94,32 @@ private slots:
         QCOMPARE(wholeBytes, 0);
     }
 
+    // A history edited elsewhere ends its lines in LF or CR alone: read
+    // like every data file, a torn last line of any kind still no event.
+    void everyLineEndIsRead_data()
+    {
+        QTest::addColumn<QByteArray>("end");
+        QTest::addColumn<QByteArray>("torn");
+        QTest::newRow("LF") << QByteArray("\n") << QByteArray();
+        QTest::newRow("CR") << QByteArray("\r") << QByteArray();
+        QTest::newRow("LF, then a torn line") << QByteArray("\n") << QByteArray("id-3\t2026");
+        QTest::newRow("CR, then a torn line") << QByteArray("\r") << QByteArray("id-3\t2026");
+    }
+    void everyLineEndIsRead()
+    {
+        QFETCH(QByteArray, end);
+        QFETCH(QByteArray, torn);
+        QByteArray bytes = file({sample(QStringLiteral("一")), sample(QStringLiteral("二"))});
+        bytes.replace("\r\n", end);
+        int wholeBytes = -1;
+        int bad = -1;
+        const QList<HistoryEvent> read = readHistory(bytes + torn, &wholeBytes, &bad);
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read.at(1).detail, QStringLiteral("二"));
+        QCOMPARE(wholeBytes, int(bytes.size()));
+        QCOMPARE(bad, 0);
+    }
+
     // Lines that are no event are skipped and counted; the others stay.
     void damagedLinesAreSkipped_data()
     {

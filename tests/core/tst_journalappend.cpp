@@ -130,6 +130,10 @@ private slots:
         QTest::newRow("only a torn line") << QByteArray("torn") << QByteArray();
         QTest::newRow("a torn line carrying the id") << Earlier + Id.toUtf8() + "\tadm" << Earlier;
         QTest::newRow("no journal yet") << QByteArray() << QByteArray();
+        // Kept with other line ends: whole lines stay, only a torn one goes.
+        QTest::newRow("lines ending in LF") << QByteArray("a\tone\nb\ttwo\n") << QByteArray("a\tone\nb\ttwo\n");
+        QTest::newRow("lines ending in CR") << QByteArray("a\tone\rb\ttwo\r") << QByteArray("a\tone\rb\ttwo\r");
+        QTest::newRow("LF lines, then a torn one") << QByteArray("a\tone\nb\ttw") << QByteArray("a\tone\n");
     }
     void tornLastLineIsCutFirst()
     {
@@ -143,6 +147,19 @@ private slots:
         QString error;
         QVERIFY2(w.change(&error), qPrintable(error));
         QCOMPARE(readAll(w.journal), kept + Line);
+    }
+
+    // A replay finds its line after any line end, and adds it only once.
+    void replayInAnLfJournalAppendsOnce()
+    {
+        Ward w;
+        put(w.journal, "a\tone\n");
+        QString error;
+        QVERIFY2(w.change(&error), qPrintable(error));
+        QVERIFY(QDir(w.aside).removeRecursively());
+        put(w.day + "/ROOM.WBD", "a snapshot");
+        QVERIFY2(w.change(&error), qPrintable(error));
+        QCOMPARE(readAll(w.journal), "a\tone\n" + Line);
     }
 
     void journalFarAwayIsRefused()

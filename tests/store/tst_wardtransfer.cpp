@@ -222,6 +222,35 @@ private slots:
         QCOMPARE(db.store->wardSettings()->value("Pass", "user1"), accountsBefore);
     }
 
+    // A history edited elsewhere, its lines ending in LF or CR alone, comes
+    // whole; an intent holding a step no change writes stops the import.
+    void historyOfEveryLineEndAndForeignIntent_data()
+    {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR") << QByteArray("\r");
+    }
+    void historyOfEveryLineEndAndForeignIntent()
+    {
+        QFETCH(QByteArray, lineEnd);
+        FolderWard ward;
+        const QString intent = ward.t.path(QStringLiteral("DB/.~velto-change"));
+        writeFile(intent, "D\t../../outside\r\n");
+        Database db;
+        QStringList report;
+        QString error;
+        QVERIFY(!importFolder(ward.t.ctx.appDir, *ward.t.settings, *db.store, &report, &error));
+        QCOMPARE(error, textfile::changeIntentRefusedText(intent));
+        QVERIFY(QFile::remove(intent));
+
+        writeFile(ward.t.path(HistoryFile), test::readBytes(ward.t.path(HistoryFile)).replace("\r\n", lineEnd));
+        QVERIFY2(importFolder(ward.t.ctx.appDir, *ward.t.settings, *db.store, &report, &error), qPrintable(error));
+        QList<HistoryEvent> history;
+        QVERIFY(db.store->readHistory(&history, &error));
+        QCOMPARE(history.size(), 2);
+        QCOMPARE(history.at(1).detail, QStringLiteral("住所\t電話\r\n①"));
+    }
+
     void exportNeedsAnEmptyFolder()
     {
         Database db;
