@@ -13,18 +13,19 @@ SharedWardSettings::SharedWardSettings(const QString &dataFolder, int iterations
 
 bool SharedWardSettings::commit(QString *error)
 {
-    const QString section = QStringLiteral("Pass");
-    const int count = value(section, QStringLiteral("cnt")).toInt();
-    for (int i = 1; i <= count; ++i) {
-        const QString key = QStringLiteral("user%1").arg(i);
-        StaffAccount a;
-        if (!contains(section, key) || !splitAccountLine(value(section, key), &a))
-            continue;
-        if (!passwordhash::isPasswordHash(a.password)) {
-            a.password = passwordhash::hashPassword(a.password, m_iterations);
-            setValue(section, key, joinAccountLine(a));
-        }
-    }
+    hashTypedPasswords(*this, m_iterations);
+    return SettingsStore::commit(error);
+}
+
+UserSettings::UserSettings(QString filePath, int iterations)
+    : SettingsStore(std::move(filePath))
+    , m_iterations(iterations)
+{ }
+
+bool UserSettings::commit(QString *error)
+{
+    if (m_keepsAccounts)
+        hashTypedPasswords(*this, m_iterations);
     return SettingsStore::commit(error);
 }
 
