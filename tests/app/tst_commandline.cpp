@@ -60,9 +60,8 @@ private slots:
         QTest::addColumn<QString>("why");
         QTest::newRow("check and import") << QStringList {"--check", "--import-folder", "%T/ward"}
                                           << "one action at a time: --check, --import-folder";
-        QTest::newRow("import and export")
-            << QStringList {"--import-folder", "%T/a", "--export-folder", "%T/b"}
-            << "one action at a time: --import-folder, --export-folder";
+        QTest::newRow("import and export") << QStringList {"--import-folder", "%T/a", "--export-folder", "%T/b"}
+                                           << "one action at a time: --import-folder, --export-folder";
         QTest::newRow("check twice") << QStringList {"--check", "--check"} << "one action at a time: --check, --check";
         QTest::newRow("a stray word") << QStringList {"ward"} << "unexpected argument ward";
         QTest::newRow("a stray word after an action")

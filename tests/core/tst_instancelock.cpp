@@ -92,7 +92,8 @@ private slots:
         const QString running = QStringLiteral("既に起動しています。");
         // A run of this version names its computer and account, even here:
         // in a folder shared by a group it is often another account.
-        const QString here = running + QStringLiteral("\r（%1、%2）").arg(QSysInfo::machineHostName(), platform::loginName());
+        const QString here
+            = running + QStringLiteral("\r（%1、%2）").arg(QSysInfo::machineHostName(), platform::loginName());
         QTest::newRow("this process") << int(Holder::ThisProcess) << false << here;
         QTest::newRow("another run, same account") << int(Holder::ChildSameAccount) << false << here;
         QTest::newRow("another account, own HOME") << int(Holder::ChildOtherAccount) << false << here;

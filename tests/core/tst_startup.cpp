@@ -103,19 +103,19 @@ private slots:
     void emptiedAccountFileEndsStartUntouched_data()
     {
         QTest::addColumn<bool>("sharedFolder");
-        QTest::addColumn<QByteArray>("userFile");  // "-": missing
-        QTest::addColumn<QByteArray>("wardFile");  // "-": missing; shared folder only
+        QTest::addColumn<QByteArray>("userFile"); // "-": missing
+        QTest::addColumn<QByteArray>("wardFile"); // "-": missing; shared folder only
         QTest::addColumn<QString>("refusedFile"); // "user", "ward" or empty: starts
         const QByteArray accounts = "[Pass]\ncnt=1\nuser1=nurse1,1,看護師,pbkdf2-sha256$1000$c2FsdA==$aGFzaA==\n"
                                     "[Option]\nbackup_on_off=1\nbackup_off_time=2\nmidashi_on_off=0\n";
         QTest::newRow("beside the program: 0 bytes") << false << QByteArray() << QByteArray("-") << "user";
-        QTest::newRow("beside the program: blank lines") << false << QByteArray("\n\r\n  \n") << QByteArray("-")
-                                                         << "user";
+        QTest::newRow("beside the program: blank lines")
+            << false << QByteArray("\n\r\n  \n") << QByteArray("-") << "user";
         QTest::newRow("beside the program: keys outside any section")
             << false << QByteArray("cnt=1\nuser1=x,2,y,z\n") << QByteArray("-") << "user";
         QTest::newRow("shared folder: ward.ini 0 bytes") << true << QByteArray("-") << QByteArray() << "ward";
-        QTest::newRow("shared folder: ward.ini sectionless") << true << QByteArray("-") << QByteArray("cnt=1\n")
-                                                             << "ward";
+        QTest::newRow("shared folder: ward.ini sectionless")
+            << true << QByteArray("-") << QByteArray("cnt=1\n") << "ward";
         QTest::newRow("shared folder: user's file empty") << true << QByteArray() << accounts << "";
         QTest::newRow("shared folder: user's file empty, ward's first start")
             << true << QByteArray() << QByteArray("-") << "";

@@ -165,9 +165,10 @@ private slots:
         test::TestContext t;
         const QString path = t.settings->filePath();
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        const QByteArray older = "[Option]\nbackup_off_time=2\nbackup_on_off=1\nmidashi_on_off=0\n\n"
-                                 "[Pass]\ncnt=3\nuser1=\"Administrator,2,\xe7\xae\xa1\xe7\x90\x86\xe8\x80\x85,Brellowinster\"\n"
-                                 "user2=\"nopw,1,\xe7\x84\xa1,\"\nuser3=\"comma,1,\xe3\x82\xab,a,b,c\"\n";
+        const QByteArray older
+            = "[Option]\nbackup_off_time=2\nbackup_on_off=1\nmidashi_on_off=0\n\n"
+              "[Pass]\ncnt=3\nuser1=\"Administrator,2,\xe7\xae\xa1\xe7\x90\x86\xe8\x80\x85,Brellowinster\"\n"
+              "user2=\"nopw,1,\xe7\x84\xa1,\"\nuser3=\"comma,1,\xe3\x82\xab,a,b,c\"\n";
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));

@@ -100,27 +100,27 @@ private slots:
                                  << QStringLiteral("host=db1 password=**** dbname=w");
         QTest::newRow("spaces around =") << QStringLiteral("password = secret host=db1")
                                          << QStringLiteral("password = **** host=db1");
-        QTest::newRow("quoted, with a space and a quote")
-            << QStringLiteral("dbname=w password='se cr\\'et' user=u") << QStringLiteral("dbname=w password=**** user=u");
-        QTest::newRow("backslash escape") << QStringLiteral("password=se\\ cret host=h")
-                                          << QStringLiteral("password=**** host=h");
+        QTest::newRow("quoted, with a space and a quote") << QStringLiteral("dbname=w password='se cr\\'et' user=u")
+                                                          << QStringLiteral("dbname=w password=**** user=u");
+        QTest::newRow("backslash escape")
+            << QStringLiteral("password=se\\ cret host=h") << QStringLiteral("password=**** host=h");
         QTest::newRow("upper case") << QStringLiteral("PASSWORD=secret") << QStringLiteral("PASSWORD=****");
         QTest::newRow("twice") << QStringLiteral("password=secret password=secret2")
                                << QStringLiteral("password=**** password=****");
-        QTest::newRow("unterminated quote") << QStringLiteral("host=h password='secret dbname=w")
-                                            << QStringLiteral("host=h password=****");
-        QTest::newRow("no = (refused by libpq)") << QStringLiteral("host=h password secret")
-                                                 << QStringLiteral("host=h password ****");
+        QTest::newRow("unterminated quote")
+            << QStringLiteral("host=h password='secret dbname=w") << QStringLiteral("host=h password=****");
+        QTest::newRow("no = (refused by libpq)")
+            << QStringLiteral("host=h password secret") << QStringLiteral("host=h password ****");
         QTest::newRow("options naming no password") << QStringLiteral("options='-c search_path=a' user=u")
                                                     << QStringLiteral("options='-c search_path=a' user=u");
         QTest::newRow("URI") << QStringLiteral("postgresql://nurse:secret@db1:5433/ward?sslmode=require")
                              << QStringLiteral("postgresql://nurse:****@db1:5433/ward?sslmode=require");
-        QTest::newRow("URI, encoded, @ and / in it") << QStringLiteral("postgres://u:se%40c/ret@db1/w")
-                                                     << QStringLiteral("postgres://u:****@db1/w");
+        QTest::newRow("URI, encoded, @ and / in it")
+            << QStringLiteral("postgres://u:se%40c/ret@db1/w") << QStringLiteral("postgres://u:****@db1/w");
         QTest::newRow("URI parameter") << QStringLiteral("postgresql:///w?host=%2Ftmp&password=secret&user=u")
                                        << QStringLiteral("postgresql:///w?host=%2Ftmp&password=****&user=u");
-        QTest::newRow("URI without password") << QStringLiteral("postgresql://nurse@db1/ward")
-                                              << QStringLiteral("postgresql://nurse@db1/ward");
+        QTest::newRow("URI without password")
+            << QStringLiteral("postgresql://nurse@db1/ward") << QStringLiteral("postgresql://nurse@db1/ward");
     }
     void passwordIsMasked()
     {
@@ -145,14 +145,16 @@ private slots:
             << QStringLiteral("host=db1 connect_timeout=10")
             << Values {{"connect_timeout", "10"}, {"options", "-c statement_timeout=5000"}, {"host", "db1"}};
         QTest::newRow("URI") << QStringLiteral("postgresql://nurse@db1:5433/ward?sslmode=require")
-                             << Values {{"connect_timeout", "5"},  {"options", "-c statement_timeout=5000"},
-                                        {"user", "nurse"},         {"host", "db1"},
-                                        {"port", "5433"},          {"dbname", "ward"},
+                             << Values {{"connect_timeout", "5"}, {"options", "-c statement_timeout=5000"},
+                                        {"user", "nurse"},        {"host", "db1"},
+                                        {"port", "5433"},         {"dbname", "ward"},
                                         {"sslmode", "require"}};
         QTest::newRow("URI, the ward's own timeout wins, quoting needed")
             << QStringLiteral("postgresql:///w%20x?host=%2Ftmp%2Fpg&connect_timeout=9&password=a%27b%5Cc")
-            << Values {{"connect_timeout", "9"}, {"options", "-c statement_timeout=5000"},
-                       {"dbname", "w x"},        {"host", "/tmp/pg"},
+            << Values {{"connect_timeout", "9"},
+                       {"options", "-c statement_timeout=5000"},
+                       {"dbname", "w x"},
+                       {"host", "/tmp/pg"},
                        {"password", "a'b\\c"}};
     }
     void defaultsAddedInEitherForm()
@@ -187,11 +189,12 @@ private slots:
                                       << "could not translate host name \"db1\" to address: Name or service not known"
                                       << QStringLiteral("サーバーに接続できません。") + where;
         QTest::newRow("no socket (Japanese)")
-            << keywords << QStringLiteral("ソケット\"/tmp/x/.s.PGSQL.5432\"のサーバーへの接続に失敗しました: No such file")
+            << keywords
+            << QStringLiteral("ソケット\"/tmp/x/.s.PGSQL.5432\"のサーバーへの接続に失敗しました: No such file")
             << QStringLiteral("サーバーに接続できません。") + where;
         const QString login = QStringLiteral("データベースへのログインに失敗しました。") + where;
-        QTest::newRow("wrong password")
-            << keywords << tcp + "FATAL:  password authentication failed for user \"velto\"" << login;
+        QTest::newRow("wrong password") << keywords << tcp + "FATAL:  password authentication failed for user \"velto\""
+                                        << login;
         QTest::newRow("wrong password (Japanese server)")
             << keywords << tcp + QStringLiteral("FATAL:  ユーザー\"velto\"のパスワード認証に失敗しました") << login;
         QTest::newRow("wrong password (SQLSTATE)")
@@ -200,13 +203,14 @@ private slots:
         QTest::newRow("no such role") << keywords << socket + "FATAL:  role \"velto\" does not exist" << login;
         QTest::newRow("no such role (Japanese server)")
             << keywords << socket + QStringLiteral("FATAL:  ロール\"velto\"は存在しません") << login;
-        QTest::newRow("not admitted by pg_hba.conf")
-            << keywords
-            << tcp + "FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", user \"velto\", database \"ward\", no encryption"
-            << login;
+        QTest::newRow("not admitted by pg_hba.conf") << keywords
+                                                     << tcp
+                                                            + "FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", "
+                                                              "user \"velto\", database \"ward\", no encryption"
+                                                     << login;
         const QString noDatabase = QStringLiteral("データベースが見つかりません。") + where;
-        QTest::newRow("no such database") << keywords << socket + "FATAL:  database \"ward\" does not exist"
-                                          << noDatabase;
+        QTest::newRow("no such database")
+            << keywords << socket + "FATAL:  database \"ward\" does not exist" << noDatabase;
         QTest::newRow("no such database (Japanese server)")
             << keywords << socket + QStringLiteral("FATAL:  データベース\"ward\"は存在しません") << noDatabase;
         QTest::newRow("no such database (SQLSTATE)")

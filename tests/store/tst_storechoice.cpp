@@ -68,8 +68,7 @@ private slots:
         QTest::newRow("unknown keyword") << "host=%H dbname=velto_test user=postgres colour=red"
                                          << QStringLiteral("接続文字列を読み取れません。") + where;
         QTest::newRow("unterminated quote, password hidden")
-            << "host=%H dbname=velto_test password='secret"
-            << QStringLiteral("接続文字列を読み取れません。") + where;
+            << "host=%H dbname=velto_test password='secret" << QStringLiteral("接続文字列を読み取れません。") + where;
     }
     void connectionFaultIsNamed()
     {
@@ -92,10 +91,10 @@ private slots:
         QVERIFY(s.ok());
         QMap<QString, QString> values;
         QVERIFY(connectionstring::parse(s.connectionString(), &values, nullptr));
-        const QString uri = QStringLiteral("postgresql:///%1?host=%2&user=%3")
-                                .arg(values.value("dbname"),
-                                     QString::fromLatin1(QUrl::toPercentEncoding(values.value("host"))),
-                                     values.value("user"));
+        const QString uri
+            = QStringLiteral("postgresql:///%1?host=%2&user=%3")
+                  .arg(values.value("dbname"), QString::fromLatin1(QUrl::toPercentEncoding(values.value("host"))),
+                       values.value("user"));
         QTemporaryDir config;
         QString message;
         const std::unique_ptr<WardStore> store = open(uri, config.filePath("Quolmar.ini"), &message);

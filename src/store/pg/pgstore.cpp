@@ -49,13 +49,14 @@ QSqlQuery prepared(const QSqlDatabase &db, const QString &sql)
 // settings win, in either form of the string.
 QString boundedConnectionString(const QString &ward)
 {
-    return connectionstring::withDefaults(ward, {{QStringLiteral("connect_timeout"), QStringLiteral("5")},
-                                                 {QStringLiteral("keepalives"), QStringLiteral("1")},
-                                                 {QStringLiteral("keepalives_idle"), QStringLiteral("2")},
-                                                 {QStringLiteral("keepalives_interval"), QStringLiteral("1")},
-                                                 {QStringLiteral("keepalives_count"), QStringLiteral("2")},
-                                                 {QStringLiteral("tcp_user_timeout"), QStringLiteral("4000")},
-                                                 {QStringLiteral("options"), QStringLiteral("-c statement_timeout=5000")}});
+    return connectionstring::withDefaults(ward,
+                                          {{QStringLiteral("connect_timeout"), QStringLiteral("5")},
+                                           {QStringLiteral("keepalives"), QStringLiteral("1")},
+                                           {QStringLiteral("keepalives_idle"), QStringLiteral("2")},
+                                           {QStringLiteral("keepalives_interval"), QStringLiteral("1")},
+                                           {QStringLiteral("keepalives_count"), QStringLiteral("2")},
+                                           {QStringLiteral("tcp_user_timeout"), QStringLiteral("4000")},
+                                           {QStringLiteral("options"), QStringLiteral("-c statement_timeout=5000")}});
 }
 
 // An empty text, never SQL's null (the driver binds a null QString as null).
