@@ -6,6 +6,7 @@
 #include "core/appcontext.h"
 #include "core/startup.h"
 #include "core/wardlocation.h"
+#include "staff/sharedwardsettings.h"
 #include "store/pg/storechoice.h"
 #include "store/pg/wardtransfer.h"
 #include "ui/appflow.h"
@@ -40,11 +41,20 @@ QString usageText()
     return text.arg(velto::SettingsStore::defaultPath());
 }
 
-// velto --help / --version, and unknown options: answered without a display,
-// before Qt parses the command line. Returns -1 when the program goes on.
+int refuse(const QString &why)
+{
+    QTextStream(stderr) << "velto: " << why << "\n\n" << usageText();
+    return 2;
+}
+
+// velto --help / --version, and a command line that cannot be carried out
+// (an unknown option, a stray argument, two actions at once): answered
+// without a display, before Qt parses the command line, so that nothing is
+// silently left undone. Returns -1 when the program goes on.
 int runInformationOption(int argc, char *argv[])
 {
     bool help = false, version = false;
+    QStringList actions;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--help") {
@@ -52,10 +62,19 @@ int runInformationOption(int argc, char *argv[])
         } else if (arg == "--version") {
             version = true;
         } else if (arg == "--import-folder" || arg == "--export-folder") {
+            actions << QString::fromLatin1(arg);
             ++i; // the folder may be named anything
-        } else if (arg.startsWith("--") && arg != "--check") {
-            QTextStream(stderr) << "velto: unknown option " << QString::fromLocal8Bit(arg) << "\n\n" << usageText();
-            return 2;
+        } else if (arg == "--check") {
+            actions << QString::fromLatin1(arg);
+        } else if (arg.startsWith("--")) {
+            return refuse(QStringLiteral("unknown option ") + QString::fromLocal8Bit(arg));
+        } else if (arg.startsWith('-')) {
+            // Qt's own options (-platform NAME, -style NAME, -reverse): a
+            // word right after one is taken as its value.
+            if (i + 1 < argc && argv[i + 1][0] != '-')
+                ++i;
+        } else {
+            return refuse(QStringLiteral("unexpected argument ") + QString::fromLocal8Bit(arg));
         }
     }
     if (help) {
@@ -66,6 +85,8 @@ int runInformationOption(int argc, char *argv[])
         QTextStream(stdout) << "velto " << VELTO_VERSION << "\n";
         return 0;
     }
+    if (actions.size() > 1)
+        return refuse(QStringLiteral("one action at a time: ") + actions.join(QStringLiteral(", ")));
     return -1;
 }
 
@@ -76,7 +97,7 @@ void print(QTextStream &stream, const QStringList &lines)
 }
 
 // Where the ward is; false with the message for the user.
-bool locate(const velto::SettingsStore &settings, velto::WardLocation *where, QString *message)
+bool locate(velto::UserSettings &settings, velto::WardLocation *where, QString *message)
 {
     // The packaged program's system-wide defaults, under the user's own.
     QMap<QString, QString> defaults;
@@ -85,6 +106,9 @@ bool locate(const velto::SettingsStore &settings, velto::WardLocation *where, QS
         return false;
 #endif
     *where = velto::locateWard(settings, defaults, QCoreApplication::applicationDirPath());
+    // The user's own file keeps the accounts only for a ward beside the
+    // program; elsewhere its [Pass] is left alone.
+    settings.setKeepsAccounts(where->database.isEmpty() && !where->named);
     *message = where->error;
     return where->error.isEmpty();
 }
@@ -101,7 +125,7 @@ int runCommandLine(int argc, char *argv[])
         && !args.contains(QStringLiteral("--export-folder")))
         return -1;
     QCoreApplication app(argc, argv);
-    velto::SettingsStore settings(velto::SettingsStore::defaultPath());
+    velto::UserSettings settings(velto::SettingsStore::defaultPath());
     QStringList out, err;
     int rc = 1;
     if (!check) {
@@ -145,7 +169,7 @@ int main(int argc, char *argv[])
 
     velto::SystemClock clock;
     velto::MessageBoxPrompter prompter;
-    velto::SettingsStore settings(velto::SettingsStore::defaultPath());
+    velto::UserSettings settings(velto::SettingsStore::defaultPath());
     velto::BusyCursor busy;
     velto::WardLocation where;
     QString refused;

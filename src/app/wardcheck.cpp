@@ -7,6 +7,7 @@
 #include "core/appcontext.h"
 #include "core/startup.h"
 #include "staff/accounts.h"
+#include "store/pg/connectionstring.h"
 #include "store/wardstore.h"
 
 namespace velto {
@@ -18,7 +19,7 @@ QString folder(const QString &path)
 }
 QString database(const QString &name)
 {
-    return QStringLiteral("データベース: ") + name;
+    return QStringLiteral("データベース: ") + connectionstring::masked(name);
 }
 QString staff(int count)
 {

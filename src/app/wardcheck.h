@@ -12,6 +12,7 @@ struct AppContext;
 
 namespace wardchecktext {
 QString folder(const QString &path);
+// The connection string with its password hidden.
 QString database(const QString &name);
 QString staff(int count);
 QString patients(int count);

@@ -4,8 +4,10 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -38,7 +40,39 @@ bool isGroupSharedFolder(const QString &folder)
 #endif
 }
 
+// The line the lock file gets after what QLockFile writes, which it never
+// reads back.
+const QByteArray AccountLine = QByteArrayLiteral("account=");
+
 } // namespace
+
+QString loginName()
+{
+#ifdef Q_OS_UNIX
+    if (const passwd *pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
+        return QFile::decodeName(pw->pw_name);
+    return QString::number(::geteuid());
+#else
+    return qEnvironmentVariable("USERNAME");
+#endif
+}
+
+bool makeOwnerOnlyFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return true;
+    if (info.exists() || info.isSymLink())
+        return false;
+    const QString parent = info.absolutePath();
+    if (parent == info.absoluteFilePath() || !makeOwnerOnlyFolder(parent))
+        return false;
+#ifdef Q_OS_UNIX
+    return ::mkdir(QFile::encodeName(info.absoluteFilePath()).constData(), 0700) == 0 || errno == EEXIST;
+#else
+    return QDir().mkdir(info.absoluteFilePath());
+#endif
+}
 
 InstanceLock::InstanceLock(const QString &path)
     : m_lock(std::make_unique<QLockFile>(path))
@@ -53,6 +87,10 @@ bool InstanceLock::acquire()
 {
     if (!m_lock->tryLock(0))
         return false;
+    // Who holds it, for the message a second start shows.
+    QFile record(m_path);
+    if (record.open(QIODevice::WriteOnly | QIODevice::Append))
+        record.write(AccountLine + loginName().toUtf8() + '\n');
     // Another account of the group must be able to read the lock, and
     // break it once its owner has died.
     const QString folder = QFileInfo(m_path).absolutePath();
@@ -78,6 +116,30 @@ QString InstanceLock::otherComputer() const
     if (m_lock->error() != QLockFile::LockFailedError || !m_lock->getLockInfo(&pid, &host, nullptr))
         return QString();
     return host.isEmpty() || host == QSysInfo::machineHostName() ? QString() : host;
+}
+
+QString InstanceLock::holderAccount() const
+{
+    if (m_lock->error() != QLockFile::LockFailedError)
+        return QString();
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QList<QByteArray> lines = f.read(4096).split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith(AccountLine))
+            return QString::fromUtf8(line.mid(AccountLine.size())).trimmed();
+    }
+    return QString();
+}
+
+QString InstanceLock::holderComputer() const
+{
+    qint64 pid = 0;
+    QString host;
+    if (m_lock->error() != QLockFile::LockFailedError || !m_lock->getLockInfo(&pid, &host, nullptr))
+        return QString();
+    return host;
 }
 
 bool replaceFile(const QString &from, const QString &to)

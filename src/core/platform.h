@@ -24,11 +24,23 @@ public:
     // After a refused acquire(): the name of the other computer holding the
     // lock; empty when it is this computer or the file does not say.
     QString otherComputer() const;
+    // After a refused acquire(): the login account holding the lock and its
+    // computer, as the lock file records them; empty where it does not
+    // (a lock written by an older version names only its computer).
+    QString holderAccount() const;
+    QString holderComputer() const;
 
 private:
     std::unique_ptr<QLockFile> m_lock;
     QString m_path;
 };
+
+// The login account this program runs as.
+QString loginName();
+
+// Makes the folder and any missing parent, each new one for its owner only
+// (0700); one already there is left as it is.
+bool makeOwnerOnlyFolder(const QString &path);
 
 // Puts `from` in the place of `to` in one step, replacing it.
 bool replaceFile(const QString &from, const QString &to);

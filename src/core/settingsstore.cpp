@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "platform.h"
 #include "textfile.h"
@@ -30,7 +31,7 @@ SettingsStore::SettingsStore(QString filePath, Sharing sharing)
     , m_sharing(sharing)
 {
     Map map;
-    m_readable = readFile(&map) != ReadResult::Unreadable;
+    m_readable = readFile(&map, &m_noSection) != ReadResult::Unreadable;
     m_values = map;
     m_stored = map;
 }
@@ -46,8 +47,9 @@ QString SettingsStore::fullKey(const QString &section, const QString &key)
     return section + QLatin1Char('/') + key;
 }
 
-SettingsStore::ReadResult SettingsStore::readFile(Map *map) const
+SettingsStore::ReadResult SettingsStore::readFile(Map *map, bool *noSection) const
 {
+    *noSection = false;
     const QFileInfo info(m_path);
     if (!info.exists())
         return info.isSymLink() ? ReadResult::Unreadable : ReadResult::Missing;
@@ -71,6 +73,8 @@ SettingsStore::ReadResult SettingsStore::readFile(Map *map) const
     if (s.status() != QSettings::NoError)
         return ReadResult::Unreadable;
     *map = read;
+    *noSection = std::none_of(read.keyBegin(), read.keyEnd(),
+                              [](const QString &key) { return key.contains(QLatin1Char('/')); });
     return ReadResult::Read;
 }
 
@@ -204,15 +208,19 @@ bool SettingsStore::commit(QString *error)
     QFile::remove(scratch);
     m_stored = m_values;
     m_readable = true;
+    m_noSection = std::none_of(m_values.keyBegin(), m_values.keyEnd(),
+                               [](const QString &key) { return key.contains(QLatin1Char('/')); });
     return true;
 }
 
 void SettingsStore::reload()
 {
     Map map;
-    if (readFile(&map) == ReadResult::Read) {
+    bool noSection = false;
+    if (readFile(&map, &noSection) == ReadResult::Read) {
         m_stored = map;
         m_readable = true;
+        m_noSection = noSection;
     }
     // A file gone or unreadable now leaves the last known values: writing
     // an emptied store later would drop whole sections.

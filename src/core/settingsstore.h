@@ -24,6 +24,11 @@ public:
     // right to read it, a folder in its place, not in INI form). Such a
     // store is never a first start, and commit() refuses to replace the file.
     bool readable() const { return m_readable; }
+    // True when the file is there but holds no section at all (0 bytes,
+    // blank lines, keys outside any section): what a file cut short by a
+    // crash or a full disk looks like, never a first start where the file
+    // keeps the ward's staff accounts.
+    bool holdsNoSection() const { return m_noSection; }
 
     // True when the store holds no value at all (the very first start).
     bool isEmpty() const;
@@ -73,7 +78,8 @@ protected:
 
 private:
     enum class ReadResult { Missing, Read, Unreadable };
-    ReadResult readFile(Map *map) const;
+    // *noSection: the file was read and none of its keys is in a section.
+    ReadResult readFile(Map *map, bool *noSection) const;
     void tightenPermissions() const;
 
     QFile::Permissions permissions() const;
@@ -83,6 +89,7 @@ private:
     Map m_values;
     Map m_stored; // what the file held when last read or written
     bool m_readable = true;
+    bool m_noSection = false;
     bool m_conflicted = false;
     QStringList m_journal;
 };

@@ -19,12 +19,17 @@ const QString PrepareProc = QStringLiteral("bigin.getReg()");
 
 namespace startuptext {
 
-QString alreadyRunning(const QString &otherComputer)
+QString alreadyRunning(const QString &computer, const QString &account)
 {
     const QString text = QStringLiteral("既に起動しています。");
-    if (otherComputer.isEmpty())
+    if (computer.isEmpty() && account.isEmpty())
         return text;
-    return text + QLatin1Char('\r') + QStringLiteral("（") + otherComputer + QStringLiteral("）");
+    QStringList who;
+    for (const QString &part : {computer, account}) {
+        if (!part.isEmpty())
+            who << part;
+    }
+    return text + QLatin1Char('\r') + QStringLiteral("（") + who.join(QStringLiteral("、")) + QStringLiteral("）");
 }
 
 QString lockNotCreated(const QString &lockPath)
@@ -49,9 +54,16 @@ bool lockDataFolder(platform::InstanceLock &lock, QString *message)
 {
     if (lock.acquire())
         return true;
-    if (message)
-        *message = lock.couldNotCreate() ? startuptext::lockNotCreated(lock.path())
-                                         : startuptext::alreadyRunning(lock.otherComputer());
+    if (!message)
+        return false;
+    if (lock.couldNotCreate()) {
+        *message = startuptext::lockNotCreated(lock.path());
+        return false;
+    }
+    // A lock of an older version names only its computer.
+    const QString account = lock.holderAccount();
+    *message = account.isEmpty() ? startuptext::alreadyRunning(lock.otherComputer())
+                                 : startuptext::alreadyRunning(lock.holderComputer(), account);
     return false;
 }
 
@@ -70,10 +82,14 @@ const QList<SettingDefault> &firstStartSettings()
 bool prepareDataFolders(AppContext &ctx)
 {
     // Defaults in place of an unreadable file would drop every account and
-    // bring the documented first password back.
-    if (!ctx.settings->readable()) {
-        ctx.prompter->errorMsg(startuptext::settingsUnreadable(ctx.settings->filePath()));
-        return false;
+    // bring the documented first password back. So would an emptied file
+    // where the ward keeps its accounts: only a missing one is a first start.
+    SettingsStore &ward = wardSettings(ctx);
+    for (const SettingsStore *file : std::initializer_list<const SettingsStore *> {ctx.settings, &ward}) {
+        if (!file->readable() || (file == &ward && file->holdsNoSection())) {
+            ctx.prompter->errorMsg(startuptext::settingsUnreadable(file->filePath()));
+            return false;
+        }
     }
     // The error log stays beside the program, whatever keeps the ward.
     const QString log = ctx.path(QStringLiteral("log"));
@@ -100,7 +116,6 @@ bool prepareDataFolders(AppContext &ctx)
 
     // The first start of a ward: its built-in account and options, where the
     // ward keeps them (the settings file, or the ward database).
-    SettingsStore &ward = wardSettings(ctx);
     if (ward.isEmpty()) {
         for (const SettingDefault &d : firstStartSettings())
             ward.setValue(d.section, d.key, d.value);

@@ -8,8 +8,10 @@ class InstanceLock;
 }
 
 namespace startuptext {
-// Another run holds the data folder; on another computer its name follows.
-QString alreadyRunning(const QString &otherComputer = QString());
+// Another run holds the data folder. The line after it names the computer
+// and the login account that hold it, or only the computer when it is
+// another one and the lock does not name the account.
+QString alreadyRunning(const QString &computer = QString(), const QString &account = QString());
 // The lock file of the data folder could not be made.
 QString lockNotCreated(const QString &lockPath);
 // The settings file exists but cannot be read.

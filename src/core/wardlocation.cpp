@@ -28,8 +28,10 @@ QString notAFolder(const QString &path)
 }
 QString notWritable(const QString &path)
 {
+    // The usual cause is an account not yet in the ward's group: say who can mend it.
     return QStringLiteral("データフォルダに書き込む権限がありません。") + QLatin1Char('\r')
-           + QDir::toNativeSeparators(path);
+           + QDir::toNativeSeparators(path) + QLatin1Char('\r')
+           + QStringLiteral("管理者に velto グループへの追加を依頼してください。");
 }
 } // namespace wardlocationtext
 

@@ -28,9 +28,27 @@ bool toShort(const QString &text, int *out)
 
 bool passwordMatches(const AppContext &ctx, const QString &stored, const QString &typed)
 {
-    // The ward database keeps only hashes; the settings file the password.
-    const bool hashed = ctx.store && ctx.store->wardSettings();
-    return hashed ? passwordhash::verifyPassword(typed, stored) : stored == typed;
+    if (passwordhash::isPasswordHash(stored))
+        return passwordhash::verifyPassword(typed, stored);
+    // The shared ward file and the database never held a password as typed.
+    const bool hashedOnly = ctx.store && ctx.store->wardSettings();
+    return !hashedOnly && stored == typed;
+}
+
+void hashTypedPasswords(SettingsStore &store, int iterations)
+{
+    const QString section = QStringLiteral("Pass");
+    const int count = store.value(section, QStringLiteral("cnt")).toInt();
+    for (int i = 1; i <= count; ++i) {
+        const QString key = QStringLiteral("user%1").arg(i);
+        StaffAccount a;
+        if (!store.contains(section, key) || !splitAccountLine(store.value(section, key), &a))
+            continue;
+        if (!passwordhash::isPasswordHash(a.password)) {
+            a.password = passwordhash::hashPassword(a.password, iterations);
+            store.setValue(section, key, joinAccountLine(a));
+        }
+    }
 }
 
 bool splitAccountLine(const QString &line, StaffAccount *out)

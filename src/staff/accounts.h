@@ -11,9 +11,12 @@ namespace velto {
 // authority is not a digit.
 bool splitAccountLine(const QString &line, StaffAccount *out);
 QString joinAccountLine(const StaffAccount &a);
-// Whether typed is the password kept as stored: the ward database keeps a
-// PBKDF2 hash, the settings file the password itself.
+// Whether typed is the password kept as stored: a PBKDF2 hash, or, in the
+// user's own settings file only, a password an older version kept as typed.
 bool passwordMatches(const AppContext &ctx, const QString &stored, const QString &typed);
+// Replaces every password of section "Pass" that is not yet a hash by its
+// hash, before the store is written.
+void hashTypedPasswords(SettingsStore &store, int iterations);
 
 struct AccountTable {
     QStringList lines; // position i (1-based) is lines[i-1]

@@ -31,22 +31,23 @@ bool SharedWardSettings::commit(QString *error)
             *error = wardlocationtext::notFound(filePath());
         return false;
     }
-    const QString section = QStringLiteral("Pass");
-    const int count = value(section, QStringLiteral("cnt")).toInt();
-    for (int i = 1; i <= count; ++i) {
-        const QString key = QStringLiteral("user%1").arg(i);
-        StaffAccount a;
-        if (!contains(section, key) || !splitAccountLine(value(section, key), &a))
-            continue;
-        if (!passwordhash::isPasswordHash(a.password)) {
-            a.password = passwordhash::hashPassword(a.password, m_iterations);
-            setValue(section, key, joinAccountLine(a));
-        }
-    }
+    hashTypedPasswords(*this, m_iterations);
     if (!SettingsStore::commit(error))
         return false;
     m_found = true;
     return true;
+}
+
+UserSettings::UserSettings(QString filePath, int iterations)
+    : SettingsStore(std::move(filePath))
+    , m_iterations(iterations)
+{ }
+
+bool UserSettings::commit(QString *error)
+{
+    if (m_keepsAccounts)
+        hashTypedPasswords(*this, m_iterations);
+    return SettingsStore::commit(error);
 }
 
 } // namespace velto

@@ -1,4 +1,6 @@
 #pragma once
+// Settings files that keep staff accounts.
+//
 // The staff accounts ("Pass") and options ("Option") of a ward whose data
 // folder several login accounts of a PC share: "<folder>/ward.ini", readable
 // and writable by the folder's group. Its passwords are stored only as
@@ -21,6 +23,23 @@ public:
 private:
     int m_iterations;
     bool m_found; // the file was there: it is never made anew
+};
+
+// The user's own settings file. Where it keeps the ward's staff accounts (a
+// ward beside the program), a password is written only as a PBKDF2 hash,
+// as ward.ini and the database keep it; a password an older version kept
+// as typed still logs in until the file is next written.
+class UserSettings : public SettingsStore {
+public:
+    explicit UserSettings(QString filePath, int iterations = passwordhash::DefaultIterations);
+    // False where the ward keeps its accounts elsewhere: this file's [Pass]
+    // is then left as it is.
+    void setKeepsAccounts(bool keeps) { m_keepsAccounts = keeps; }
+    bool commit(QString *error = nullptr) override;
+
+private:
+    int m_iterations;
+    bool m_keepsAccounts = true;
 };
 
 } // namespace velto

@@ -2,6 +2,7 @@
 // from wherever; a dead run's lock on this computer is broken, another
 // computer's never.
 #include <QFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,7 +18,15 @@ using namespace velto;
 
 namespace {
 
-enum class Holder { ThisProcess, ChildSameAccount, ChildOtherAccount, ChildKilled, OtherComputer, OtherComputerWithId };
+enum class Holder {
+    ThisProcess,
+    ChildSameAccount,
+    ChildOtherAccount,
+    ChildKilled,
+    OtherComputer,
+    OtherComputerWithId,
+    OtherComputerWithAccount
+};
 
 // A run of Velto in a child process, started with its own HOME and runtime
 // folder when it stands for another account.
@@ -81,14 +90,20 @@ private slots:
         QTest::addColumn<bool>("started");
         QTest::addColumn<QString>("message");
         const QString running = QStringLiteral("既に起動しています。");
-        QTest::newRow("this process") << int(Holder::ThisProcess) << false << running;
-        QTest::newRow("another run, same account") << int(Holder::ChildSameAccount) << false << running;
-        QTest::newRow("another account, own HOME") << int(Holder::ChildOtherAccount) << false << running;
+        // A run of this version names its computer and account, even here:
+        // in a folder shared by a group it is often another account.
+        const QString here
+            = running + QStringLiteral("\r（%1、%2）").arg(QSysInfo::machineHostName(), platform::loginName());
+        QTest::newRow("this process") << int(Holder::ThisProcess) << false << here;
+        QTest::newRow("another run, same account") << int(Holder::ChildSameAccount) << false << here;
+        QTest::newRow("another account, own HOME") << int(Holder::ChildOtherAccount) << false << here;
         QTest::newRow("a run killed with -9") << int(Holder::ChildKilled) << true << QString();
         QTest::newRow("another computer")
             << int(Holder::OtherComputer) << false << running + QStringLiteral("\r（ward-pc-2）");
         QTest::newRow("another computer, with its machine id")
             << int(Holder::OtherComputerWithId) << false << running + QStringLiteral("\r（ward-pc-2）");
+        QTest::newRow("another computer, with its account")
+            << int(Holder::OtherComputerWithAccount) << false << running + QStringLiteral("\r（ward-pc-2、nurse2）");
     }
 
     void secondStartOnOneFolder()
@@ -120,12 +135,15 @@ private slots:
             QVERIFY(child->held());
             break;
         case Holder::OtherComputer:
-        case Holder::OtherComputerWithId: {
+        case Holder::OtherComputerWithId:
+        case Holder::OtherComputerWithAccount: {
             // Our own process number, on another computer: alive or not
             // here says nothing about it there. A year old: age breaks nothing.
             QByteArray text = QByteArray::number(QCoreApplication::applicationPid()) + "\nVelto\nward-pc-2\n";
-            if (Holder(holder) == Holder::OtherComputerWithId)
+            if (Holder(holder) != Holder::OtherComputer)
                 text += "0123456789abcdef0123456789abcdef\nfedcba98-7654-3210-fedc-ba9876543210\n";
+            if (Holder(holder) == Holder::OtherComputerWithAccount)
+                text += "account=nurse2\n";
             QFile f(lockPath);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(text);

@@ -1,3 +1,4 @@
+#include <QDirIterator>
 #include <QFile>
 #include <QtTest>
 
@@ -93,6 +94,74 @@ private slots:
             QVERIFY(QFileInfo(path).isDir());
         else
             QCOMPARE(readAll(path), content);
+    }
+
+    // A file cut to nothing (a crash or a full disk while it was written)
+    // where the ward keeps its accounts is damaged, not missing: starting
+    // afresh would drop every account and bring the documented password
+    // back. A user's own file that keeps no accounts may be empty.
+    void emptiedAccountFileEndsStartUntouched_data()
+    {
+        QTest::addColumn<bool>("sharedFolder");
+        QTest::addColumn<QByteArray>("userFile"); // "-": missing
+        QTest::addColumn<QByteArray>("wardFile"); // "-": missing; shared folder only
+        QTest::addColumn<QString>("refusedFile"); // "user", "ward" or empty: starts
+        const QByteArray accounts = "[Pass]\ncnt=1\nuser1=nurse1,1,看護師,pbkdf2-sha256$1000$c2FsdA==$aGFzaA==\n"
+                                    "[Option]\nbackup_on_off=1\nbackup_off_time=2\nmidashi_on_off=0\n";
+        QTest::newRow("beside the program: 0 bytes") << false << QByteArray() << QByteArray("-") << "user";
+        QTest::newRow("beside the program: blank lines")
+            << false << QByteArray("\n\r\n  \n") << QByteArray("-") << "user";
+        QTest::newRow("beside the program: keys outside any section")
+            << false << QByteArray("cnt=1\nuser1=x,2,y,z\n") << QByteArray("-") << "user";
+        QTest::newRow("shared folder: ward.ini 0 bytes") << true << QByteArray("-") << QByteArray() << "ward";
+        QTest::newRow("shared folder: ward.ini sectionless")
+            << true << QByteArray("-") << QByteArray("cnt=1\n") << "ward";
+        QTest::newRow("shared folder: user's file empty") << true << QByteArray() << accounts << "";
+        QTest::newRow("shared folder: user's file empty, ward's first start")
+            << true << QByteArray() << QByteArray("-") << "";
+    }
+    void emptiedAccountFileEndsStartUntouched()
+    {
+        QFETCH(bool, sharedFolder);
+        QFETCH(QByteArray, userFile);
+        QFETCH(QByteArray, wardFile);
+        QFETCH(QString, refusedFile);
+        test::TestContext t;
+        const QString userPath = t.settings->filePath();
+        const QString wardPath = QDir(t.ctx.appDir).filePath("ward.ini");
+        QVERIFY(QDir().mkpath(QFileInfo(userPath).absolutePath()));
+        QVERIFY(QDir(t.ctx.appDir).mkpath("DB"));
+        if (userFile != "-")
+            writeFile(userPath, userFile);
+        if (wardFile != "-")
+            writeFile(wardPath, wardFile);
+
+        SettingsStore user(userPath);
+        t.ctx.settings = &user;
+        std::unique_ptr<FolderStore> shared;
+        if (sharedFolder) {
+            shared = std::make_unique<FolderStore>(
+                t.ctx.appDir, QString(), std::make_unique<SettingsStore>(wardPath, SettingsStore::Sharing::Group));
+            t.ctx.store = shared.get();
+        }
+        const QStringList before = folderListing(t.dir.path());
+        const bool started = prepareDataFolders(t.ctx);
+        if (!refusedFile.isEmpty()) {
+            QVERIFY(!started);
+            QCOMPARE(t.prompter.texts(), QStringList {QStringLiteral("設定ファイルを読み込めません。\r")
+                                                      + (refusedFile == "user" ? userPath : wardPath)});
+            QCOMPARE(folderListing(t.dir.path()), before);
+            QCOMPARE(readAll(userPath), userFile == "-" ? QByteArray() : userFile);
+            QCOMPARE(readAll(wardPath), wardFile == "-" ? QByteArray() : wardFile);
+            return;
+        }
+        QVERIFY(started);
+        QVERIFY(t.prompter.asked.isEmpty());
+        QCOMPARE(readAll(userPath), userFile); // the user's own file is left as it was
+        if (wardFile == "-")
+            QVERIFY(SettingsStore(wardPath).contains("Pass", "user1")); // the ward's first start
+        else
+            QCOMPARE(readAll(wardPath), wardFile);
     }
 
     void looseSettingsFileIsClosedAtStart_data()
@@ -227,6 +296,20 @@ private slots:
     }
 
 private:
+    // Every path under dir, folders marked, so that a start that wrote
+    // nothing can be told from one that made a folder or a file.
+    static QStringList folderListing(const QString &dir)
+    {
+        QStringList paths;
+        QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            paths << it.filePath() + (it.fileInfo().isDir() ? QStringLiteral("/") : QString());
+        }
+        paths.sort();
+        return paths;
+    }
     static QByteArray readAll(const QString &p)
     {
         QFile f(p);

@@ -50,7 +50,9 @@ private slots:
             << "" << true << "データフォルダの場所にフォルダ以外のものがあります。\r%T/file";
         QTest::newRow("not writable") << "%T/locked"
                                       << "-"
-                                      << "" << true << "データフォルダに書き込む権限がありません。\r%T/locked";
+                                      << "" << true
+                                      << "データフォルダに書き込む権限がありません。\r%T/locked\r"
+                                         "管理者に velto グループへの追加を依頼してください。";
         QTest::newRow("system default") << "-"
                                         << "%T/ward"
                                         << "%T/ward" << true << "";

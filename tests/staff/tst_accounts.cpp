@@ -2,6 +2,9 @@
 
 #include "core/textfile.h"
 #include "staff/accounts.h"
+#include "staff/passwordhash.h"
+#include "staff/sharedwardsettings.h"
+#include "support/files.h"
 #include "support/testcontext.h"
 
 using namespace velto;
@@ -145,6 +148,60 @@ private slots:
         } else {
             QVERIFY(t.ctx.currentAccount.loginId.isEmpty());
         }
+    }
+
+    // The user's own file, where the ward beside the program keeps its
+    // accounts: an older version's passwords as typed log in, and the first
+    // write leaves only hashes; every account still logs in after it.
+    void userFileConvertsTypedPasswordsOnFirstWrite_data()
+    {
+        QTest::addColumn<bool>("keepsAccounts");
+        QTest::newRow("the ward's accounts") << true;
+        QTest::newRow("the ward keeps them elsewhere: left alone") << false;
+    }
+    void userFileConvertsTypedPasswordsOnFirstWrite()
+    {
+        QFETCH(bool, keepsAccounts);
+        test::TestContext t;
+        const QString path = t.settings->filePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const QByteArray older
+            = "[Option]\nbackup_off_time=2\nbackup_on_off=1\nmidashi_on_off=0\n\n"
+              "[Pass]\ncnt=3\nuser1=\"Administrator,2,\xe7\xae\xa1\xe7\x90\x86\xe8\x80\x85,Brellowinster\"\n"
+              "user2=\"nopw,1,\xe7\x84\xa1,\"\nuser3=\"comma,1,\xe3\x82\xab,a,b,c\"\n";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(older);
+        }
+        const QList<QPair<QString, QString>> logins {
+            {"Administrator", "Brellowinster"}, {"nopw", ""}, {"comma", "a,b,c"}};
+        const auto logsIn = [&](const QString &id, const QString &password) {
+            UserSettings file(path, 1000);
+            t.ctx.settings = &file;
+            t.ctx.loginAttempts = 0;
+            AccountTable table;
+            return loginCheck(t.ctx, table, id, password).kind == LoginResult::LoggedIn;
+        };
+        for (const auto &[id, password] : logins)
+            QVERIFY2(logsIn(id, password), qPrintable(id));
+
+        UserSettings file(path, 1000);
+        file.setKeepsAccounts(keepsAccounts);
+        file.setValue("Option", "midashi_on_off", "1"); // any write
+        QString error;
+        QVERIFY2(file.commit(&error), qPrintable(error));
+        const QByteArray written = test::readBytes(path);
+        QCOMPARE(written.contains("Brellowinster"), !keepsAccounts);
+        QCOMPARE(written.contains("a,b,c"), !keepsAccounts);
+        for (const auto &[id, password] : logins) {
+            QVERIFY2(logsIn(id, password), qPrintable(id));
+            QVERIFY(!logsIn(id, password + "x"));
+        }
+        StaffAccount admin;
+        QVERIFY(splitAccountLine(SettingsStore(path).value("Pass", "user1"), &admin));
+        QCOMPARE(passwordhash::isPasswordHash(admin.password), keepsAccounts);
+        QCOMPARE(admin.staffName, QStringLiteral("管理者"));
     }
 
     void badOptionOrLineAbortsAttempt_data()

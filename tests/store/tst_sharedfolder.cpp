@@ -1,12 +1,14 @@
 // A data folder the settings name, shared by the login accounts of a PC in
 // its group: one set of staff accounts in the folder, hashed, seeded once,
 // and a share that is not there is never made into an empty ward.
+#include <QSysInfo>
 #include <QtTest>
 
 #include "backup/snapshot.h"
 #include "board/admission.h"
 #include "board/boardmodel.h"
 #include "board/wardlayout.h"
+#include "core/platform.h"
 #include "core/startup.h"
 #include "core/wardlocation.h"
 #include "facility/facilityinfo.h"
@@ -130,7 +132,8 @@ private slots:
         QVERIFY(a.start());
         QString refused;
         QVERIFY(!b.store->lock(&refused));
-        QCOMPARE(refused, startuptext::alreadyRunning());
+        // The line under it names who holds the folder.
+        QCOMPARE(refused, startuptext::alreadyRunning(QSysInfo::machineHostName(), platform::loginName()));
     }
 
     // A picture chosen in a shared folder is copied into it, so every

@@ -73,7 +73,8 @@ private slots:
         QVERIFY(t.settings->commit());
         QString message;
         QVERIFY(!openWardStore(t.ctx.appDir, *t.settings, &message));
-        QCOMPARE(message, QStringLiteral("サーバーに接続できません。\r/nonexistent/velto"));
+        QCOMPARE(message,
+                 QStringLiteral("サーバーに接続できません。\rサーバー: /nonexistent/velto、データベース: ward"));
         QCOMPARE(test::filesUnder(t.ctx.appDir), QStringList());
     }
 

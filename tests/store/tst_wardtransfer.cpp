@@ -1,11 +1,15 @@
 // A ward folder copied into the database and written back: byte for byte,
 // foreign files included; refused whole when it cannot be done whole.
 #include <QProcess>
+#include <QSysInfo>
 #include <QtTest>
 
+#include "core/platform.h"
+#include "core/startup.h"
 #include "core/textfile.h"
 #include "scratchdatabase.h"
 #include "staff/accounts.h"
+#include "staff/passwordhash.h"
 #include "store/folderstore.h"
 #include "store/pg/pgstore.h"
 #include "store/pg/wardtransfer.h"
@@ -167,6 +171,28 @@ private slots:
         QCOMPARE(wardSettings(t.ctx).value("Option", "midashi_on_off"), QStringLiteral("1"));
     }
 
+    // A settings file this version wrote keeps its passwords hashed: they
+    // are copied as they are, never hashed again, and still log in.
+    void hashedAccountsAreCopiedAsTheyAre()
+    {
+        FolderWard ward;
+        const QString hash = passwordhash::hashPassword(QStringLiteral("np2"), Iterations);
+        ward.t.settings->setValue("Pass", "user2", QStringLiteral("nurse2,1,看護 花子,") + hash);
+        Database db;
+        QVERIFY(db.store->connected());
+        QStringList report;
+        QString error;
+        QVERIFY2(importFolder(ward.t.ctx.appDir, *ward.t.settings, *db.store, &report, &error), qPrintable(error));
+        QVERIFY(db.store->wardSettings()->value("Pass", "user2").endsWith(hash));
+        test::TestContext t;
+        t.ctx.store = db.store.get();
+        for (const auto &[id, password] : {std::pair {"nurse2", "np2"}, std::pair {"Administrator", "Brellowinster"}}) {
+            AccountTable table;
+            t.ctx.loginAttempts = 0;
+            QCOMPARE(int(loginCheck(t.ctx, table, id, password).kind), int(LoginResult::LoggedIn));
+        }
+    }
+
     // Each refusal names its cause and writes nothing to the database.
     void refusals_data()
     {
@@ -178,7 +204,7 @@ private slots:
         QTest::newRow("a history line that is no event") << "bad history"
                                                          << "<unreadable>";
         QTest::newRow("folder in use") << "locked"
-                                       << "既に起動しています。";
+                                       << "<set below>";
         QTest::newRow("no ward folder") << "no DB"
                                         << "<no ward>";
     }
@@ -203,6 +229,7 @@ private slots:
         } else if (fault == "locked") {
             QString refused;
             QVERIFY(other.lock(&refused));
+            message = startuptext::alreadyRunning(QSysInfo::machineHostName(), platform::loginName());
         } else if (fault == "no DB") {
             QVERIFY(QDir(ward.t.path("DB")).removeRecursively());
             message = transfertext::NoWard.arg(QDir::toNativeSeparators(ward.t.ctx.appDir));

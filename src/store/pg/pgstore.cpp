@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 
+#include "connectionstring.h"
 #include "core/platform.h"
 #include "core/startup.h"
 #include "core/textfile.h"
@@ -45,12 +46,17 @@ QSqlQuery prepared(const QSqlDatabase &db, const QString &sql)
 
 // No call may hold the board for long when the server or the network goes
 // away: a bounded connect, statement and dead-peer detection. The ward's own
-// keywords come last, so they win.
+// settings win, in either form of the string.
 QString boundedConnectionString(const QString &ward)
 {
-    return QStringLiteral("connect_timeout=5 keepalives=1 keepalives_idle=2 keepalives_interval=1"
-                          " keepalives_count=2 tcp_user_timeout=4000 options='-c statement_timeout=5000' ")
-           + ward;
+    return connectionstring::withDefaults(ward,
+                                          {{QStringLiteral("connect_timeout"), QStringLiteral("5")},
+                                           {QStringLiteral("keepalives"), QStringLiteral("1")},
+                                           {QStringLiteral("keepalives_idle"), QStringLiteral("2")},
+                                           {QStringLiteral("keepalives_interval"), QStringLiteral("1")},
+                                           {QStringLiteral("keepalives_count"), QStringLiteral("2")},
+                                           {QStringLiteral("tcp_user_timeout"), QStringLiteral("4000")},
+                                           {QStringLiteral("options"), QStringLiteral("-c statement_timeout=5000")}});
 }
 
 // An empty text, never SQL's null (the driver binds a null QString as null).
@@ -758,8 +764,11 @@ bool PgStore::importWard(const WardImage &ward, QString *error)
     QList<StaffAccount> rows;
     if (!staffRows(ward.settings, &rows, error))
         return false;
-    for (StaffAccount &row : rows)
-        row.password = passwordhash::hashPassword(row.password, m_settings ? m_settings->iterations() : 100000);
+    // A settings file written by this version already holds hashes.
+    for (StaffAccount &row : rows) {
+        if (!passwordhash::isPasswordHash(row.password))
+            row.password = passwordhash::hashPassword(row.password, m_settings ? m_settings->iterations() : 100000);
+    }
 
     QSqlDatabase d = db();
     if (!d.transaction()) {

@@ -41,14 +41,16 @@ namespace {
 std::unique_ptr<WardStore> openDatabaseStore(const QString &database, const SettingsStore &settings, QString *message,
                                              int passwordIterations)
 {
-    const QString lockPath = platform::instanceLockPath(QFileInfo(settings.filePath()).absolutePath());
-    auto store = std::make_unique<PgStore>(database, lockPath);
+    const QString lockFolder = QFileInfo(settings.filePath()).absolutePath();
+    auto store = std::make_unique<PgStore>(database, platform::instanceLockPath(lockFolder));
     QString error;
     if (!store->open(&error, passwordIterations)) {
-        *message = store->connected() ? error
-                                      : connectionstring::text::Unreachable.arg(connectionstring::serverName(database));
+        *message = store->connected() ? error : connectionstring::connectFailure(database, error);
         return nullptr;
     }
+    // A new account's first start: nothing has made its settings folder yet
+    // (the ward's keys may all come from the system-wide file).
+    platform::makeOwnerOnlyFolder(lockFolder);
     return store;
 }
 } // namespace

@@ -78,6 +78,13 @@ bool finish(QSqlDatabase &db, bool ok, QString *error)
     return false;
 }
 
+bool tableExists(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    return run(q, QStringLiteral("select to_regclass('velto_schema') is not null"), error) && q.next()
+           && q.value(0).toBool();
+}
+
 } // namespace
 
 int latestVersion()
@@ -107,10 +114,14 @@ bool migrate(QSqlDatabase &db, QString *error)
     QSqlQuery q(db);
     // One terminal at a time from here to the commit; the lock goes with the
     // transaction.
-    bool ok = run(q, QStringLiteral("select pg_advisory_xact_lock(hashtext('velto_schema'))"), error)
-              && run(q, QStringLiteral("create table if not exists velto_schema (version integer not null)"), error);
-    int version = ok ? storedVersion(db, error) : -1;
-    ok = ok && version >= 0;
+    // Made only when missing: "if not exists" would have the server send a
+    // notice that libpq prints on every command-line run.
+    int version = run(q, QStringLiteral("select pg_advisory_xact_lock(hashtext('velto_schema'))"), error)
+                      ? storedVersion(db, error)
+                      : -1;
+    bool ok = version >= 0;
+    if (ok && version == 0 && !tableExists(db, error))
+        ok = run(q, QStringLiteral("create table velto_schema (version integer not null)"), error);
     if (ok && version > latestVersion()) {
         if (error)
             *error = text::NewerDatabase.arg(version).arg(latestVersion());

@@ -234,9 +234,7 @@ int runTransferCommand(const QStringList &args, const SettingsStore &settings, Q
     PgStore store(database, QString());
     QString error;
     if (!store.open(&error, passwordIterations)) {
-        err->append(store.connected()
-                        ? error
-                        : connectionstring::text::Unreachable.arg(connectionstring::serverName(database)));
+        err->append(store.connected() ? error : connectionstring::connectFailure(database, error));
         return 1;
     }
     const QString absolute = QFileInfo(dir).absoluteFilePath();
