@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <thread>
 
 namespace velto::test {
 
@@ -14,5 +16,24 @@ QStringList filesUnder(const QString &root);
 
 // The facility file of a folder store's program folder.
 QString facilityFile(const QString &appDir);
+
+// Makes a FIFO at path and, should anything still wait on it after
+// seconds, opens it for writing so that the waiting reader is freed: a
+// test then fails on rescued() instead of hanging.
+class FifoGuard {
+public:
+    explicit FifoGuard(const QString &path, int seconds = 10);
+    ~FifoGuard();
+    bool made() const { return m_made; }
+    // Ends the watch; true when a reader had to be freed.
+    bool rescued();
+
+private:
+    QString m_path;
+    bool m_made = false;
+    std::atomic<bool> m_done {false};
+    std::atomic<bool> m_rescued {false};
+    std::thread m_watch;
+};
 
 } // namespace velto::test
