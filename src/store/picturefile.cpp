@@ -57,15 +57,23 @@ PictureRead readPictureFile(const QString &path, QByteArray *bytes)
             return PictureRead::TooLarge;
         data.append(chunk, n);
     }
+    const PictureRead checked = checkPicture(data);
+    if (checked == PictureRead::Read)
+        *bytes = data;
+    return checked;
+}
+
+PictureRead checkPicture(const QByteArray &bytes)
+{
+    if (bytes.size() > MaxPictureBytes)
+        return PictureRead::TooLarge;
     // Decoded whole, by its content: a name ending in .jpg proves nothing.
+    QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    if (reader.read().isNull())
-        return PictureRead::NotAPicture;
-    *bytes = data;
-    return PictureRead::Read;
+    return reader.read().isNull() ? PictureRead::NotAPicture : PictureRead::Read;
 }
 
 namespace picturetext {

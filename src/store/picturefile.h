@@ -25,6 +25,11 @@ enum class PictureRead {
 // waits on a FIFO. *bytes is set only when the result is Read.
 PictureRead readPictureFile(const QString &path, QByteArray *bytes);
 
+// The same test for bytes already read (a picture a database holds, which
+// an older version may have taken from any file): Read, TooLarge or
+// NotAPicture.
+PictureRead checkPicture(const QByteArray &bytes);
+
 namespace picturetext {
 // Why a picture was left out, for a message that names the file.
 QString reason(PictureRead result);

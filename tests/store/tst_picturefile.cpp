@@ -1,6 +1,5 @@
 // The face picture a record names may be any path: only a picture of at
 // most 20 MB is ever read from it, and nothing there can make it wait.
-#include <QImage>
 #include <QTemporaryDir>
 #include <memory>
 #include <QtTest>
@@ -13,17 +12,6 @@ using namespace velto;
 Q_DECLARE_METATYPE(velto::PictureRead)
 
 namespace {
-
-QByteArray encodedImage(const char *format)
-{
-    QImage image(16, 12, QImage::Format_RGB32);
-    image.fill(QColor(200, 120, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -69,7 +57,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(PictureRead, expected);
         QTemporaryDir dir;
-        const QByteArray png = encodedImage("PNG");
+        const QByteArray png = test::pictureBytes("PNG");
         const QByteArray key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n"
                                "-----END OPENSSH PRIVATE KEY-----\n";
         QString path = dir.filePath(QStringLiteral("face.jpg"));
@@ -77,7 +65,7 @@ private slots:
         std::unique_ptr<test::FifoGuard> fifo;
         if (kind == "png" || kind == "jpeg" || kind == "text" || kind == "key" || kind == "empty") {
             content = kind == "png"    ? png
-                      : kind == "jpeg" ? encodedImage("JPEG")
+                      : kind == "jpeg" ? test::pictureBytes("JPEG")
                       : kind == "text" ? QByteArray("not a picture\n")
                       : kind == "key"  ? key
                                        : QByteArray();

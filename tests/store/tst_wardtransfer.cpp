@@ -52,16 +52,9 @@ QByteArray foreign(const QString &text)
     return iconv.readAllStandardOutput();
 }
 
-// A small real picture in one colour, as a camera's file would be.
 QByteArray jpeg(QRgb colour)
 {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
+    return test::pictureBytes("JPEG", colour);
 }
 
 // Sato's record as the Windows PC wrote it: a full record, no final line
@@ -440,6 +433,29 @@ private slots:
                 QCOMPARE(*r.photo, pictures[r.key]);
             }
         }
+    }
+
+    // A key an older version took in as a picture stays in the database but
+    // never leaves it as a file: named in the report, the record unchanged.
+    void exportLeavesOutStoredNonPictures()
+    {
+        Database db;
+        const QString keyPath = QStringLiteral("/home/admin/.ssh/id_rsa");
+        const QByteArray record = foreign(QStringLiteral("003:佐藤\r\n400:") + keyPath + QStringLiteral("\r\n"));
+        WardImage stored;
+        stored.records << WardImage::Record {RecordPlace::Today, test::Sato, record, keyPath,
+                                             QByteArray("-----BEGIN OPENSSH PRIVATE KEY-----\nb3Blbn\n")};
+        QString error;
+        QVERIFY2(db.store->importWard(stored, &error), qPrintable(error));
+
+        QTemporaryDir out;
+        QStringList report;
+        QVERIFY2(exportFolder(*db.store, out.path(), &report, &error), qPrintable(error));
+        QCOMPARE(report.constFirst(), transfertext::PhotoNotExported.arg(
+                                          keyPath, test::Sato, picturetext::reason(PictureRead::NotAPicture)));
+        QCOMPARE(report.at(1), transfertext::Exported.arg(1).arg(0).arg(0).arg("なし").arg(0));
+        QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("photos"))));
+        QCOMPARE(test::readBytes(out.filePath("DB/" + test::Sato)), record);
     }
 
     // An export holds patients' data: no other account may read it, whatever

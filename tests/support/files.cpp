@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <chrono>
 
 #include <fcntl.h>
@@ -30,6 +32,17 @@ QStringList filesUnder(const QString &root)
 QString facilityFile(const QString &appDir)
 {
     return QDir(appDir).filePath(QStringLiteral("DB/HOSPITAL_INFO.WBD"));
+}
+
+QByteArray pictureBytes(const char *format, quint32 colour)
+{
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 FifoGuard::FifoGuard(const QString &path, int seconds)

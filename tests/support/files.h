@@ -17,6 +17,10 @@ QStringList filesUnder(const QString &root);
 // The facility file of a folder store's program folder.
 QString facilityFile(const QString &appDir);
 
+// A small real picture in one colour (0xAARRGGBB), as a camera's file would
+// be: only a picture is read as one.
+QByteArray pictureBytes(const char *format = "JPEG", quint32 colour = 0xffc89678);
+
 // Makes a FIFO at path and, should anything still wait on it after
 // seconds, opens it for writing so that the waiting reader is freed: a
 // test then fails on rescued() instead of hanging.

@@ -371,7 +371,10 @@ bool exportFolder(PgStore &store, const QString &dir, QStringList *report, QStri
     int today = 0, kept = 0;
     for (const WardImage::Record &r : std::as_const(ward.records)) {
         QByteArray bytes = r.bytes;
-        if (r.photo && !r.photoPath.isEmpty()) {
+        const PictureRead checked = r.photo ? checkPicture(*r.photo) : PictureRead::Read;
+        if (checked != PictureRead::Read)
+            report->append(transfertext::PhotoNotExported.arg(r.photoPath, r.key, picturetext::reason(checked)));
+        else if (r.photo && !r.photoPath.isEmpty()) {
             bool isNew = false;
             const QString path = QDir(photoDir).filePath(pictures.nameFor(r.photoPath, *r.photo, &isNew));
             if (isNew)

@@ -23,6 +23,8 @@ inline const QString RefusedPhoto = QStringLiteral("顔写真を取り込みま�
 inline const QString NotAFile = QStringLiteral("次のファイルを読み込めないため、取り込みを中止しました。\r%1");
 inline const QString Imported = QStringLiteral("取り込みました：入院中 %1名、退院者情報 %2件、バックアップ %3日分、"
                                                "施設情報 %4、職員 %5名");
+// The path, the record, the reason: a picture an older version stored.
+inline const QString PhotoNotExported = QStringLiteral("顔写真を書き出しませんでした（%3）：%1（%2）");
 inline const QString TargetNotEmpty = QStringLiteral("書き出し先のフォルダが空ではありません。\r%1");
 inline const QString TargetNotMade = QStringLiteral("書き出し先のフォルダを作成できません。\r%1");
 inline const QString ExportFailed = QStringLiteral("書き出しに失敗しました。\r%1");
