@@ -123,7 +123,8 @@ bool exportHistoryCsv(const QString &path, const QList<HistoryEvent> &events, QS
             *error = why + QLatin1Char('\r') + QDir::toNativeSeparators(path);
         return false;
     }
-    return textfile::writeAtomic(path, bytes, error);
+    // It names patients: readable by this account only, wherever it goes.
+    return textfile::writePrivateAtomic(path, bytes, error);
 }
 
 QString historyStatus(int shown, int total, bool rangeReversed, int unreadableLines)

@@ -50,6 +50,7 @@ QString patientDisplayName(const QString &patientKey);
 // cannot be held in code page 932 (nothing is written as "?").
 bool historyCsv(const QList<HistoryEvent> &events, QByteArray *out, QString *error);
 // The same written to path atomically: the old file stays whole on failure.
+// The file is this account's alone (0600; 0660 in a group-shared folder).
 bool exportHistoryCsv(const QString &path, const QList<HistoryEvent> &events, QString *error);
 // Whether the account may export the history: it names every patient, so a
 // view-only account may look but not take it away.

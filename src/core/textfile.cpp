@@ -13,6 +13,8 @@
 #include <QSet>
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,6 +195,16 @@ mode_t newFileMode(const QString &folder, mode_t existing, bool exists)
         return shared ? (existing & 07777) | 0660 : existing & 07777;
     return shared ? 0660 : (0666 & ~processUmask());
 }
+
+// Modes of what leaves the ward (see writePrivateAtomic).
+mode_t privateFileMode(bool shared)
+{
+    return shared ? 0660 : 0600;
+}
+mode_t privateFolderMode(bool shared)
+{
+    return shared ? 02770 : 0700;
+}
 #endif
 
 // A new version of a file, written beside it and then put in its place in
@@ -201,9 +213,10 @@ class StagedFile {
 public:
     // stageFolder: where the new version is written before its rename, the
     // target's own folder unless a change keeps all its files in one place.
-    explicit StagedFile(QString target, QString stageFolder = QString())
+    explicit StagedFile(QString target, QString stageFolder = QString(), bool ownerOnly = false)
         : m_target(std::move(target))
         , m_stageFolder(std::move(stageFolder))
+        , m_ownerOnly(ownerOnly)
     { }
     ~StagedFile()
     {
@@ -228,7 +241,9 @@ public:
 #ifdef Q_OS_UNIX
         struct stat st;
         const bool exists = ::stat(QFile::encodeName(m_target).constData(), &st) == 0;
-        if (::fchmod(m_tmp.handle(), newFileMode(target.absolutePath(), exists ? st.st_mode : 0, exists)) != 0) {
+        const mode_t mode = m_ownerOnly ? privateFileMode(groupShared(target.absolutePath()))
+                                        : newFileMode(target.absolutePath(), exists ? st.st_mode : 0, exists);
+        if (::fchmod(m_tmp.handle(), mode) != 0) {
             setError(error, failed());
             return false;
         }
@@ -272,6 +287,7 @@ private:
 
     QString m_target;
     QString m_stageFolder;
+    bool m_ownerOnly = false;
     QTemporaryFile m_tmp;
     bool m_committed = false;
 };
@@ -1007,6 +1023,71 @@ bool writeAtomic(const QString &path, const QByteArray &data, QString *error)
 {
     StagedFile file(path);
     return file.write(data, error) && file.commit(error);
+}
+
+bool writePrivateAtomic(const QString &path, const QByteArray &data, QString *error)
+{
+    StagedFile file(path, QString(), true);
+    return file.write(data, error) && file.commit(error);
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+
+// Every entry below the open folder dirFd, by the bytes of its names (a
+// snapshot's code page 932 names included); links are never followed.
+bool makeEntriesPrivate(int dirFd, bool shared)
+{
+    DIR *d = ::fdopendir(::dup(dirFd));
+    if (!d)
+        return false;
+    bool ok = true;
+    while (const dirent *e = ::readdir(d)) {
+        const char *name = e->d_name;
+        if (::strcmp(name, ".") == 0 || ::strcmp(name, "..") == 0)
+            continue;
+        struct stat st { };
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISREG(st.st_mode)) {
+            ok = ::fchmodat(dirFd, name, privateFileMode(shared), 0) == 0 && ok;
+        } else if (S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) {
+                ok = false;
+                continue;
+            }
+            ok = ::fchmod(sub, privateFolderMode(shared)) == 0 && ok;
+            ok = makeEntriesPrivate(sub, shared) && ok;
+            ::close(sub);
+        }
+    }
+    ::closedir(d);
+    return ok;
+}
+
+} // namespace
+#endif
+
+bool makeTreePrivate(const QString &root)
+{
+#ifdef Q_OS_UNIX
+    const QString absolute = QDir(root).absolutePath();
+    const int fd = ::open(QFile::encodeName(absolute).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A folder made in a shared one is shared, and so is one the ward's
+    // group was given on purpose.
+    const bool shared = groupShared(QFileInfo(absolute).absolutePath()) || groupShared(absolute);
+    const bool ok = ::fchmod(fd, privateFolderMode(shared)) == 0 && makeEntriesPrivate(fd, shared);
+    ::close(fd);
+    return ok;
+#else
+    Q_UNUSED(root);
+    return true;
+#endif
 }
 
 QVector<bool> writeEachAtomic(const QList<QPair<QString, QByteArray>> &files, QStringList *errors)

@@ -56,6 +56,14 @@ QString fieldRefusal(const QString &fieldName, const QString &value);
 // group (setgid), new folders get 2770 so every member can write in them.
 bool makeDataFolder(const QString &path);
 
+// Patients' data written out of the ward (an export, a history CSV) is for
+// the account that wrote it: files 0600 and folders 0700 whatever the umask
+// (a replaced file included); in a folder shared through its group (setgid)
+// the ward's 0660 and 2770.
+bool writePrivateAtomic(const QString &path, const QByteArray &data, QString *error);
+// Gives root and everything under it those modes; links are left alone.
+bool makeTreePrivate(const QString &root);
+
 // Writes every line + CR LF, replacing the file atomically: afterwards either
 // the old or the new file is whole. Nothing is written when a line cannot be
 // encoded or the disk refuses part of it.

@@ -11,7 +11,7 @@
 #include "core/filenames.h"
 #include "core/textfile.h"
 #include "recordfields.h"
-#include "store/folderstore.h"
+#include "store/picturefile.h"
 
 namespace velto {
 
@@ -178,11 +178,6 @@ bool writePatientRecord(AppContext &ctx, const RecordRef &ref, const PatientReco
     return true;
 }
 
-bool readPhotoFile(const QString &path, QByteArray *data)
-{
-    return readRegularFile(path, data);
-}
-
 bool adoptPhoto(AppContext &ctx, const QString &chosen, QString *kept, QString *error)
 {
     const QString photos = ctx.store ? ctx.store->sharedPhotoFolder() : QString();
@@ -191,7 +186,7 @@ bool adoptPhoto(AppContext &ctx, const QString &chosen, QString *kept, QString *
         return true;
     }
     QByteArray bytes;
-    if (!readPhotoFile(chosen, &bytes)) {
+    if (readPictureFile(chosen, &bytes) != PictureRead::Read) {
         *error = QDir::toNativeSeparators(chosen);
         return false;
     }

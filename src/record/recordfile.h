@@ -74,10 +74,6 @@ struct SaveStamp {
 // failures go through the error report. *stamp receives what was written.
 bool writePatientRecord(AppContext &ctx, const RecordRef &ref, const PatientRecord &record, SaveStamp *stamp = nullptr);
 
-// The bytes of a picture file the user chose. Only a regular file is read:
-// a FIFO or a device would block the program or never end.
-bool readPhotoFile(const QString &path, QByteArray *data);
-
 // The path a record keeps for a chosen picture. In a data folder shared by
 // several login accounts the picture is copied into the folder's photos
 // (named by its content, so choosing it again makes no second copy) and

@@ -8,6 +8,7 @@
 #include "core/filenames.h"
 #include "core/textfile.h"
 #include "recordfields.h"
+#include "store/picturefile.h"
 #include "store/wardstore.h"
 
 namespace velto {
@@ -268,7 +269,7 @@ SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool t
         write.expected = *loaded;
     // Only the database keeps the picture's bytes; a folder names its file.
     QByteArray photo;
-    if (ctx.store->dataFolder().isEmpty() && !write.photoPath->isEmpty() && readPhotoFile(*write.photoPath, &photo))
+    if (ctx.store->dataFolder().isEmpty() && !write.photoPath->isEmpty() && readPictureFile(*write.photoPath, &photo) == PictureRead::Read)
         write.photo = photo;
     change.writes.append(write);
     const int writeIndex = int(change.writes.size()) - 1;

@@ -19,6 +19,7 @@
 #include "core/platform.h"
 #include "core/settingsstore.h"
 #include "core/startup.h"
+#include "picturefile.h"
 #include "core/textfile.h"
 #include "core/wardlocation.h"
 #include "rawfiles.h"
@@ -135,28 +136,6 @@ bool sameFile(const QString &a, const QString &b)
 }
 
 } // namespace
-
-bool readRegularFile(const QString &path, QByteArray *data)
-{
-    if (path.isEmpty())
-        return false;
-    // Non-blocking open: opening a FIFO without a writer would wait forever.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st { };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    *data = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
 
 FolderStore::FolderStore(QString appDir, QString lockPath, std::unique_ptr<SettingsStore> sharedSettings)
     : m_appDir(std::move(appDir))
@@ -417,7 +396,7 @@ QStringList FolderStore::keptRecords()
 
 bool FolderStore::readPhoto(const RecordRef &, const QString &storedPath, QByteArray *bytes)
 {
-    return readRegularFile(storedPath, bytes);
+    return readPictureFile(storedPath, bytes) == PictureRead::Read;
 }
 
 QString FolderStore::sharedPhotoFolder() const

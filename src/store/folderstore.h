@@ -96,8 +96,4 @@ private:
     SnapshotCache backUpStamp() const;
 };
 
-// Reads a regular file whole; a FIFO or a device named as a picture would
-// block the program or never end.
-bool readRegularFile(const QString &path, QByteArray *data);
-
 } // namespace velto

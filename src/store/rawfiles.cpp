@@ -72,9 +72,11 @@ mode_t newFileMode()
 
 } // namespace
 
-bool listFiles(const QString &dir, QList<QByteArray> *names, QString *error)
+bool listFiles(const QString &dir, QList<QByteArray> *names, QString *error, QList<QByteArray> *others)
 {
     names->clear();
+    if (others)
+        others->clear();
     DIR *d = ::opendir(QFile::encodeName(dir).constData());
     if (!d) {
         setError(error, systemError(errno));
@@ -87,8 +89,13 @@ bool listFiles(const QString &dir, QList<QByteArray> *names, QString *error)
         if (name == "." || name == "..")
             continue;
         struct stat st { };
-        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            names->append(name);
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISREG(st.st_mode))
+                names->append(name);
+            else if (others && !S_ISDIR(st.st_mode)
+                     && !(S_ISLNK(st.st_mode) && ::fstatat(dfd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)))
+                others->append(name);
+        }
         errno = 0;
     }
     const int err = errno;
@@ -98,6 +105,8 @@ bool listFiles(const QString &dir, QList<QByteArray> *names, QString *error)
         return false;
     }
     std::sort(names->begin(), names->end());
+    if (others)
+        std::sort(others->begin(), others->end());
     return true;
 }
 

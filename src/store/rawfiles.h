@@ -11,8 +11,10 @@
 namespace velto::rawfiles {
 
 // The regular files directly in dir (hidden ones included; folders, links
-// and devices left out), as their names' bytes, in byte order.
-bool listFiles(const QString &dir, QList<QByteArray> *names, QString *error);
+// and devices left out), as their names' bytes, in byte order. *others, when
+// given, receives what is neither a regular file nor a folder: symbolic
+// links (but those to a folder), FIFOs, devices and sockets.
+bool listFiles(const QString &dir, QList<QByteArray> *names, QString *error, QList<QByteArray> *others = nullptr);
 
 // One pass over dir: the names Qt shows for its plain folders and regular
 // files, as QDir::entryList would give them without links and devices,

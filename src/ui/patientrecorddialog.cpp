@@ -33,6 +33,7 @@
 #include "record/recordfields.h"
 #include "record/recordfile.h"
 #include "record/recordsave.h"
+#include "store/picturefile.h"
 #include "store/wardstore.h"
 
 namespace velto {
@@ -867,7 +868,7 @@ void PatientRecordDialog::applyPhotoChoice(const QString &fileName)
     }
     setFieldValue(*recordField(recordkey::PhotoPath), fileName);
     QByteArray bytes;
-    if (!readPhotoFile(fileName, &bytes) || !showPhoto(fileName, bytes)) {
+    if (readPictureFile(fileName, &bytes) != PictureRead::Read || !showPhoto(fileName, bytes)) {
         m_ctx.prompter->errorMsg(recordtext::BadPicture);
         return;
     }

@@ -6,6 +6,8 @@
 #include "board/statisticsseries.h"
 #include "core/textfile.h"
 
+#include <sys/stat.h>
+
 using namespace velto;
 
 namespace {
@@ -199,6 +201,47 @@ private slots:
         QVERIFY(textfile::readFile(path, &written, &error));
         QCOMPARE(written, expected);
         QVERIFY(!written.contains('?'));
+    }
+
+    // The CSV names patients: no other account may read it, whatever the
+    // umask and whatever mode a file it replaces had; in a folder shared
+    // through its group it follows the ward's 0660.
+    void csvIsPrivate_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<bool>("replacing");
+        QTest::addColumn<bool>("groupShared");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("umask 022") << 022 << false << false << 0600;
+        QTest::newRow("umask 000") << 0 << false << false << 0600;
+        QTest::newRow("over a file readable by all") << 022 << true << false << 0600;
+        QTest::newRow("in a group-shared folder") << 0 << false << true << 0660;
+        QTest::newRow("over a file in a group-shared folder") << 077 << true << true << 0660;
+    }
+    void csvIsPrivate()
+    {
+        QFETCH(int, umask);
+        QFETCH(bool, replacing);
+        QFETCH(bool, groupShared);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        if (groupShared)
+            QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 02770), 0);
+        const QString path = dir.filePath("history.csv");
+        if (replacing) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.close();
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+        }
+        const mode_t before = ::umask(mode_t(umask));
+        QString error;
+        const bool written = exportHistoryCsv(path, fixture(), &error);
+        ::umask(before);
+        QVERIFY2(written, qPrintable(error));
+        struct stat st { };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
     }
 
     // A day or month without a count starts a new line on the chart.

@@ -19,6 +19,7 @@
 #include "store/pg/storechoice.h"
 #include "support/fixtures.h"
 #include "support/patients.h"
+#include "support/files.h"
 #include "support/testcontext.h"
 
 using namespace velto;
@@ -146,7 +147,7 @@ private slots:
         const QString chosen = t.filePath("pictures/face.JPG");
         QFile picture(chosen);
         QVERIFY(picture.open(QIODevice::WriteOnly));
-        picture.write(QByteArrayLiteral("\xff\xd8 a face \xff\xd9"));
+        picture.write(test::pictureBytes());
         picture.close();
 
         Account a(t.filePath("a"), ward);

@@ -19,6 +19,7 @@
 #include "scratchdatabase.h"
 #include "store/folderstore.h"
 #include "store/pg/pgstore.h"
+#include "support/files.h"
 #include "support/patients.h"
 #include "support/testcontext.h"
 
@@ -369,24 +370,25 @@ QMap<QString, Case> &cases()
              const QString picture = w.t.dir.filePath(QStringLiteral("face.jpg"));
              QFile f(picture);
              QVERIFY(f.open(QIODevice::WriteOnly));
-             f.write("\xFF\xD8 face");
+             const QByteArray face = test::pictureBytes();
+             f.write(face);
              f.close();
              PatientRecord sato = Ward::patient("佐藤", "一郎", "昭和", "10年", "5月", "3日");
              sato.setValue(recordkey::PhotoPath, picture);
              QVERIFY(w.admit(3, sato));
              QByteArray bytes;
              QVERIFY(w.store->readPhoto(RecordRef::today(Sato), picture, &bytes));
-             QCOMPARE(bytes, QByteArray("\xFF\xD8 face"));
+             QCOMPARE(bytes, face);
              w.answer("YN");
              QVERIFY(dischargePatient(w.ctx(), w.board, 3));
              bytes.clear();
              QVERIFY(w.store->readPhoto(RecordRef::kept(Sato), picture, &bytes));
-             QCOMPARE(bytes, QByteArray("\xFF\xD8 face"));
+             QCOMPARE(bytes, face);
              w.answer("Y");
              QVERIFY(readmitClick(w.ctx(), w.board, 5, Sato).readmitted);
              bytes.clear();
              QVERIFY(w.store->readPhoto(RecordRef::today(Sato), picture, &bytes));
-             QCOMPARE(bytes, QByteArray("\xFF\xD8 face"));
+             QCOMPARE(bytes, face);
          }},
         {QStringLiteral("a snapshot keeps the day as it was"),
          [](Ward &w, const StoreKind &) {

@@ -168,7 +168,8 @@ private slots:
         const QString picture = a.t.dir.filePath("face.jpg");
         QFile f(picture);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\xFF\xD8 face");
+        const QByteArray face = test::pictureBytes();
+        f.write(face);
         f.close();
         PatientRecord r = newPatientRecord();
         for (const auto &[key, value] : {std::pair {"003", "佐藤"},
@@ -189,7 +190,7 @@ private slots:
         Terminal b(s.connectionString());
         QByteArray bytes;
         QVERIFY(b.store->readPhoto(RecordRef::today(key), picture, &bytes));
-        QCOMPARE(bytes, QByteArray("\xFF\xD8 face"));
+        QCOMPARE(bytes, face);
         // Another picture named: the old one is not shown for it.
         r.setValue(recordkey::PhotoPath, a.t.dir.filePath("other.jpg"));
         QCOMPARE(int(savePatientRecord(a.t.ctx, r, true, &key).outcome), int(SaveResult::Saved));

@@ -1,16 +1,23 @@
 // A ward folder copied into the database and written back: byte for byte,
 // foreign files included; refused whole when it cannot be done whole.
+#include <QImage>
 #include <QProcess>
 #include <QSysInfo>
 #include <QtTest>
 
 #include "core/platform.h"
 #include "core/startup.h"
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/textfile.h"
 #include "scratchdatabase.h"
 #include "staff/accounts.h"
 #include "staff/passwordhash.h"
 #include "store/folderstore.h"
+#include "store/picturefile.h"
 #include "store/pg/pgstore.h"
 #include "store/pg/wardtransfer.h"
 #include "store/rawfiles.h"
@@ -20,6 +27,8 @@
 
 using namespace velto;
 using test::ScratchDatabase;
+
+Q_DECLARE_METATYPE(velto::PictureRead)
 
 namespace {
 
@@ -47,6 +56,66 @@ QByteArray foreign(const QString &text)
     return iconv.readAllStandardOutput();
 }
 
+QByteArray jpeg(QRgb colour)
+{
+    return test::pictureBytes("JPEG", colour);
+}
+
+// Sato's record as the Windows PC wrote it: a full record, no final line
+// end, an unknown key, another order.
+QByteArray satoRecord(const QString &picture)
+{
+    return foreign(QStringLiteral("003:佐藤\r\n004:一郎\r\n999:謎の項目\r\n400:") + picture
+                   + QStringLiteral("\r\n021:東京都～区\r\n200:①②"));
+}
+
+// The path a record file's "400:" line names.
+QString photoLine(const QByteArray &record)
+{
+    QStringList lines;
+    QList<int> bad;
+    textfile::decodeLinesEach(record, &lines, &bad);
+    for (const QString &line : std::as_const(lines)) {
+        if (line.startsWith(QLatin1String("400:")))
+            return line.mid(4);
+    }
+    return QString();
+}
+
+// The modes of everything below root (root itself as "."), by the bytes of
+// the names, code page 932 ones included.
+void collectModes(int dirFd, const QByteArray &prefix, QMap<QByteArray, int> *modes)
+{
+    DIR *d = ::fdopendir(::dup(dirFd));
+    QVERIFY(d);
+    while (const dirent *e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat st { };
+        QCOMPARE(::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW), 0);
+        modes->insert(prefix + name, int(st.st_mode & 07777));
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(dirFd, e->d_name, O_RDONLY | O_DIRECTORY);
+            collectModes(sub, prefix + name + '/', modes);
+            ::close(sub);
+        }
+    }
+    ::closedir(d);
+}
+QMap<QByteArray, int> modesUnder(const QString &root)
+{
+    QMap<QByteArray, int> modes;
+    struct stat st { };
+    if (::stat(QFile::encodeName(root).constData(), &st) != 0)
+        return modes;
+    modes.insert(".", int(st.st_mode & 07777));
+    const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
+    collectModes(fd, QByteArray(), &modes);
+    ::close(fd);
+    return modes;
+}
+
 // Every file of a ward folder with its bytes (the lock and the log left out).
 QMap<QString, QByteArray> wardFiles(const QString &root)
 {
@@ -68,11 +137,9 @@ struct FolderWard {
     {
         t.makeFolders();
         picture = t.dir.filePath(QStringLiteral("pictures/sato.jpg"));
-        writeFile(picture, QByteArray("\xFF\xD8\xFF\xE0 not really a jpeg", 22));
+        writeFile(picture, jpeg(qRgb(200, 150, 120)));
         const QString db = t.path(QStringLiteral("DB/"));
-        // A full record, no final line end, an unknown key, another order.
-        writeFile(db + test::Sato, foreign(QStringLiteral("003:佐藤\r\n004:一郎\r\n999:謎の項目\r\n400:") + picture
-                                           + QStringLiteral("\r\n021:東京都～区\r\n200:①②")));
+        writeFile(db + test::Sato, satoRecord(picture));
         writeFile(db + test::Suzuki, foreign(QStringLiteral("003:鈴木\r\n400:C:\\写真\\suzuki.jpg\r\n")));
         writeFile(db + QStringLiteral("Out/") + test::Tanaka, foreign(QStringLiteral("003:田中\r\n")));
         QString beds;
@@ -158,6 +225,9 @@ private slots:
         QCOMPARE(history.at(1).detail, QStringLiteral("住所\t電話\r\n①"));
         QMap<QString, QByteArray> expected = wardFiles(ward.t.ctx.appDir);
         QVERIFY(expected.contains("DB/" + test::Sato));
+        // Byte for byte, but that the record names the exported picture.
+        const QString exportedPicture = QDir(target).filePath(QStringLiteral("photos/sato.jpg"));
+        expected.insert("DB/" + test::Sato, satoRecord(QDir::toNativeSeparators(exportedPicture)));
         expected.insert(QStringLiteral("photos/sato.jpg"), test::readBytes(ward.picture));
         QCOMPARE(wardFiles(target), expected);
 
@@ -207,6 +277,13 @@ private slots:
                                        << "<set below>";
         QTest::newRow("no ward folder") << "no DB"
                                         << "<no ward>";
+        // Skipped, the bed naming it would point at nothing.
+        QTest::newRow("a record that is a link") << "record link"
+                                                 << "<not a file>";
+        QTest::newRow("a discharged record that is a link") << "kept record link"
+                                                            << "<not a file>";
+        QTest::newRow("a record that is a FIFO") << "record FIFO"
+                                                 << "<not a file>";
     }
     void refusals()
     {
@@ -217,7 +294,20 @@ private slots:
         QString error;
         QStringList report;
         FolderStore other(ward.t.ctx.appDir);
-        if (fault == "not empty") {
+        std::unique_ptr<test::FifoGuard> fifo;
+        const QString yamamoto = ward.t.path((fault == "kept record link" ? "DB/Out/" : "DB/")
+                                             + QStringLiteral("山本_花子_昭和30年1月1日"));
+        if (fault.endsWith("link")) {
+            const QString elsewhere = ward.t.dir.filePath(QStringLiteral("elsewhere/record"));
+            writeFile(elsewhere, foreign(QStringLiteral("003:山本\r\n")));
+            QVERIFY(QFile::link(elsewhere, yamamoto));
+        } else if (fault == "record FIFO") {
+            fifo = std::make_unique<test::FifoGuard>(yamamoto);
+            QVERIFY(fifo->made());
+        }
+        if (message == "<not a file>") {
+            message = transfertext::NotAFile.arg(QDir::toNativeSeparators(yamamoto));
+        } else if (fault == "not empty") {
             QVERIFY(importFolder(ward.t.ctx.appDir, *ward.t.settings, *db.store, &report, &error));
         } else if (fault == "bad line") {
             writeFile(ward.t.path("DB/" + layoutfile::RoomNumbers), QByteArray("101\r\n\x82\r\n"));
@@ -239,6 +329,8 @@ private slots:
         const QString accountsBefore = db.store->wardSettings()->value("Pass", "user1");
 
         QVERIFY(!importFolder(ward.t.ctx.appDir, *ward.t.settings, *db.store, &report, &error));
+        if (fifo)
+            QVERIFY2(!fifo->rescued(), "the import waited on the FIFO");
         QCOMPARE(error, message);
         WardImage after;
         QVERIFY(db.store->readWard(&after, &error));
@@ -276,6 +368,199 @@ private slots:
         QVERIFY(db.store->readHistory(&history, &error));
         QCOMPARE(history.size(), 2);
         QCOMPARE(history.at(1).detail, QStringLiteral("住所\t電話\r\n①"));
+    }
+
+    // A record may name any file as its picture: only a picture comes into
+    // the database; anything else is named and left out, the record kept.
+    void importTakesOnlyPictures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<PictureRead>("refusal");
+        QTest::newRow("private key") << "key" << PictureRead::NotAPicture;
+        QTest::newRow("link to a key") << "link" << PictureRead::NotAPicture;
+        QTest::newRow("FIFO") << "fifo" << PictureRead::NotAFile;
+        QTest::newRow("folder") << "folder" << PictureRead::NotAFile;
+        QTest::newRow("picture over 20 MB") << "large" << PictureRead::TooLarge;
+    }
+    void importTakesOnlyPictures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(PictureRead, refusal);
+        FolderWard ward;
+        Database db;
+        const QString key = ward.t.dir.filePath(QStringLiteral("home/.ssh/id_rsa"));
+        writeFile(key, "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n"
+                       "-----END OPENSSH PRIVATE KEY-----\n");
+        QString named = key;
+        std::unique_ptr<test::FifoGuard> fifo;
+        if (kind == "link") {
+            named = ward.t.dir.filePath(QStringLiteral("pictures/face.jpg"));
+            QVERIFY(QFile::link(key, named));
+        } else if (kind == "fifo") {
+            named = ward.t.dir.filePath(QStringLiteral("pictures/fifo.jpg"));
+            fifo = std::make_unique<test::FifoGuard>(named);
+            QVERIFY(fifo->made());
+        } else if (kind == "folder") {
+            named = ward.t.dir.filePath(QStringLiteral("home"));
+        } else if (kind == "large") {
+            named = ward.t.dir.filePath(QStringLiteral("pictures/large.jpg"));
+            const QByteArray picture = jpeg(qRgb(1, 2, 3));
+            writeFile(named, picture + QByteArray(MaxPictureBytes + 1 - picture.size(), '\0'));
+        }
+        const QByteArray record = satoRecord(named);
+        writeFile(ward.t.path("DB/" + test::Sato), record);
+
+        QStringList report;
+        QString error;
+        QVERIFY2(importFolder(ward.t.ctx.appDir, *ward.t.settings, *db.store, &report, &error), qPrintable(error));
+        if (fifo)
+            QVERIFY2(!fifo->rescued(), "the import waited on the FIFO");
+        QVERIFY(report.contains(transfertext::RefusedPhoto.arg(named, test::Sato, picturetext::reason(refusal))));
+        WardImage stored;
+        QVERIFY(db.store->readWard(&stored, &error));
+        int found = 0;
+        for (const WardImage::Record &r : std::as_const(stored.records)) {
+            QVERIFY2(!r.photo || !r.photo->contains("PRIVATE KEY"), qPrintable(r.key));
+            if (r.key == test::Sato) {
+                ++found;
+                QCOMPARE(r.bytes, record);
+                QVERIFY(!r.photo);
+            }
+        }
+        QCOMPARE(found, 1);
+        // Nor does the database's terminal read it from the path.
+        QByteArray shown;
+        QVERIFY(!db.store->readPhoto(RecordRef::today(test::Sato), named, &shown));
+    }
+
+    // Two records' pictures of one file name from different folders: each
+    // is exported under a name of its own, and each exported record names
+    // its own copy, which the folder's next import takes back.
+    void exportKeepsSameNamedPicturesApart()
+    {
+        FolderWard ward;
+        Database db;
+        const QString db0 = ward.t.path(QStringLiteral("DB/"));
+        const QString yamamoto = QStringLiteral("山本_花子_昭和30年1月1日");
+        const QMap<QString, QByteArray> pictures {
+            {test::Suzuki, jpeg(qRgb(255, 0, 0))},
+            {yamamoto, jpeg(qRgb(0, 0, 255))},
+        };
+        const QString p0 = ward.t.dir.filePath(QStringLiteral("p0/face.jpg"));
+        const QString p1 = ward.t.dir.filePath(QStringLiteral("p1/FACE.jpg"));
+        writeFile(p0, pictures[test::Suzuki]);
+        writeFile(p1, pictures[yamamoto]);
+        writeFile(db0 + test::Suzuki, foreign(QStringLiteral("003:鈴木\r\n400:") + p0 + QStringLiteral("\r\n")));
+        writeFile(db0 + QStringLiteral("Out/") + yamamoto,
+                  foreign(QStringLiteral("003:山本\n400:") + p1 + QStringLiteral("\n005:花子\n")));
+        QStringList report;
+        QString error;
+        QVERIFY2(importFolder(ward.t.ctx.appDir, *ward.t.settings, *db.store, &report, &error), qPrintable(error));
+
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("exported"));
+        report.clear();
+        QVERIFY2(exportFolder(*db.store, target, &report, &error), qPrintable(error));
+        const QStringList photos = QDir(QDir(target).filePath(QStringLiteral("photos"))).entryList(QDir::Files);
+        QCOMPARE(photos.size(), 3); // Sato's, Suzuki's, Yamamoto's
+        QCOMPARE(report.constFirst(), transfertext::Exported.arg(2).arg(2).arg(1).arg("あり").arg(3));
+        QMap<QString, QString> named;
+        for (const auto &[key, file] : {std::pair {test::Suzuki, QStringLiteral("DB/") + test::Suzuki},
+                                        std::pair {yamamoto, QStringLiteral("DB/Out/") + yamamoto}}) {
+            const QByteArray record = test::readBytes(QDir(target).filePath(file));
+            const QString path = photoLine(record);
+            QCOMPARE(QFileInfo(path).absolutePath(), QDir(target).filePath(QStringLiteral("photos")));
+            QCOMPARE(test::readBytes(path), pictures[key]);
+            named.insert(key, path);
+        }
+        QVERIFY(named[test::Suzuki] != named[yamamoto]);
+        // Only the picture's line changed, line ends and all.
+        QCOMPARE(test::readBytes(QDir(target).filePath(QStringLiteral("DB/Out/") + yamamoto)),
+                 foreign(QStringLiteral("003:山本\n400:") + named[yamamoto] + QStringLiteral("\n005:花子\n")));
+
+        // Imported again, each record brings its own picture.
+        Database again;
+        QVERIFY2(importFolder(target, *ward.t.settings, *again.store, &report, &error), qPrintable(error));
+        WardImage stored;
+        QVERIFY(again.store->readWard(&stored, &error));
+        for (const WardImage::Record &r : std::as_const(stored.records)) {
+            if (pictures.contains(r.key)) {
+                QVERIFY2(r.photo, qPrintable(r.key));
+                QCOMPARE(*r.photo, pictures[r.key]);
+            }
+        }
+    }
+
+    // A key an older version took in as a picture stays in the database but
+    // never leaves it as a file: named in the report, the record unchanged.
+    void exportLeavesOutStoredNonPictures()
+    {
+        Database db;
+        const QString keyPath = QStringLiteral("/home/admin/.ssh/id_rsa");
+        const QByteArray record = foreign(QStringLiteral("003:佐藤\r\n400:") + keyPath + QStringLiteral("\r\n"));
+        WardImage stored;
+        stored.records << WardImage::Record {RecordPlace::Today, test::Sato, record, keyPath,
+                                             QByteArray("-----BEGIN OPENSSH PRIVATE KEY-----\nb3Blbn\n")};
+        QString error;
+        QVERIFY2(db.store->importWard(stored, &error), qPrintable(error));
+
+        QTemporaryDir out;
+        QStringList report;
+        QVERIFY2(exportFolder(*db.store, out.path(), &report, &error), qPrintable(error));
+        QCOMPARE(report.constFirst(), transfertext::PhotoNotExported.arg(
+                                          keyPath, test::Sato, picturetext::reason(PictureRead::NotAPicture)));
+        QCOMPARE(report.at(1), transfertext::Exported.arg(1).arg(0).arg(0).arg("なし").arg(0));
+        QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("photos"))));
+        QCOMPARE(test::readBytes(out.filePath("DB/" + test::Sato)), record);
+    }
+
+    // An export holds patients' data: no other account may read it, whatever
+    // the umask; in a folder shared through its group it follows the ward's
+    // modes.
+    void exportIsPrivate_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<bool>("groupShared");
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("umask 022") << 022 << false << false;
+        QTest::newRow("umask 000") << 0 << false << false;
+        QTest::newRow("into an empty folder readable by all") << 0 << false << true;
+        QTest::newRow("in a group-shared folder") << 022 << true << false;
+    }
+    void exportIsPrivate()
+    {
+        QFETCH(int, umask);
+        QFETCH(bool, groupShared);
+        QFETCH(bool, targetExists);
+        FolderWard ward;
+        Database db;
+        QStringList report;
+        QString error;
+        QVERIFY2(importFolder(ward.t.ctx.appDir, *ward.t.settings, *db.store, &report, &error), qPrintable(error));
+        QTemporaryDir out;
+        if (groupShared)
+            QCOMPARE(::chmod(QFile::encodeName(out.path()).constData(), 02770), 0);
+        const QString target = out.filePath(QStringLiteral("exported"));
+        if (targetExists) {
+            QVERIFY(QDir().mkpath(target));
+            QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0777), 0);
+        }
+        const mode_t before = ::umask(mode_t(umask));
+        const bool done = exportFolder(*db.store, target, &report, &error);
+        ::umask(before);
+        QVERIFY2(done, qPrintable(error));
+
+        const QMap<QByteArray, int> modes = modesUnder(target);
+        for (const QByteArray &part : {QByteArray("DB/Out"), QByteArray("BackUp"), QByteArray("log/history.WBD"),
+                                       QByteArray("photos/sato.jpg"), QFile::encodeName("DB/" + test::Sato)})
+            QVERIFY2(modes.contains(part), part.constData());
+        const int fileMode = groupShared ? 0660 : 0600;
+        const int folderMode = groupShared ? 02770 : 0700;
+        for (auto m = modes.constBegin(); m != modes.constEnd(); ++m) {
+            struct stat st { };
+            QCOMPARE(::lstat((QFile::encodeName(target) + '/' + m.key()).constData(), &st), 0);
+            QCOMPARE(m.value(), S_ISDIR(st.st_mode) ? folderMode : fileMode);
+        }
     }
 
     void exportNeedsAnEmptyFolder()

@@ -12,6 +12,7 @@
 #include "core/textfile.h"
 #include "staff/passwordhash.h"
 #include "store/folderstore.h"
+#include "store/picturefile.h"
 #include "wardschema.h"
 #include "wardsettings.h"
 
@@ -329,7 +330,7 @@ bool PgStore::readPhoto(const RecordRef &ref, const QString &storedPath, QByteAr
         *bytes = q.value(0).toByteArray();
         return true;
     }
-    return ref.place == RecordPlace::Snapshot && readRegularFile(storedPath, bytes);
+    return ref.place == RecordPlace::Snapshot && readPictureFile(storedPath, bytes) == PictureRead::Read;
 }
 
 bool PgStore::notifyOthers(QSqlDatabase &d, QString *error)

@@ -1,14 +1,18 @@
 #include "wardtransfer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include "connectionstring.h"
 #include "core/settingsstore.h"
 #include "core/textfile.h"
 #include "pgstore.h"
 #include "store/folderstore.h"
+#include "store/picturefile.h"
 #include "store/rawfiles.h"
 
 namespace velto {
@@ -32,22 +36,37 @@ QString keyOf(const QByteArray &raw)
     return textfile::decode(raw, &key, nullptr) ? key : QString();
 }
 
-// The regular files of a folder, whole; false with *error naming the first
-// that cannot be read.
+QString shownPath(const QString &dir, const QByteArray &name)
+{
+    return QDir::toNativeSeparators(dir + QLatin1Char('/') + rawfiles::shownName(name));
+}
+
+// The regular files of a folder, whole; false with *error, the message
+// naming the first that cannot be read. A link or a FIFO where a record
+// belongs is refused too: left out, a bed would name a record the
+// database lacks.
 bool readFolder(const QString &dir, QList<WardImage::File> *files, QString *error)
 {
-    QList<QByteArray> names;
+    QList<QByteArray> names, others;
     if (!QFileInfo(dir).isDir())
         return true;
-    if (!rawfiles::listFiles(dir, &names, error))
+    QString why;
+    if (!rawfiles::listFiles(dir, &names, &why, &others)) {
+        *error = transfertext::Unreadable.arg(QDir::toNativeSeparators(dir));
         return false;
+    }
+    for (const QByteArray &name : std::as_const(others)) {
+        if (!name.startsWith(".~velto-")) {
+            *error = transfertext::NotAFile.arg(shownPath(dir, name));
+            return false;
+        }
+    }
     for (const QByteArray &name : names) {
         if (name.startsWith(".~velto-"))
             continue; // a save a crash cut short: no data
         WardImage::File f {name, QByteArray()};
-        QString why;
         if (!rawfiles::readFile(dir, name, &f.content, &why)) {
-            *error = QDir::toNativeSeparators(dir + QLatin1Char('/') + rawfiles::shownName(name));
+            *error = transfertext::Unreadable.arg(shownPath(dir, name));
             return false;
         }
         files->append(f);
@@ -68,6 +87,65 @@ QString photoPathOf(const QByteArray &record)
     return path;
 }
 
+// The exported pictures' file names: a record's own where it is free, else
+// with "_2", "_3"... before the suffix. Compared without case, as a
+// Windows PC the folder may go to would. One picture named by several
+// records (the same path, the same bytes) is written once.
+class PictureNames {
+public:
+    QString nameFor(const QString &photoPath, const QByteArray &bytes, bool *isNew)
+    {
+        const QByteArray id = photoPath.toUtf8() + '\0' + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        const auto known = m_byPicture.constFind(id);
+        *isNew = known == m_byPicture.constEnd();
+        if (!*isNew)
+            return *known;
+        QString original = photoPath;
+        original.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        original = QFileInfo(original).fileName();
+        if (original.isEmpty() || original.startsWith(QLatin1Char('.')))
+            original = QStringLiteral("photo") + original; // never hidden
+        const QFileInfo parts(original);
+        const QString suffix = parts.suffix().isEmpty() ? QString() : QLatin1Char('.') + parts.suffix();
+        const QString stem = original.left(original.size() - suffix.size());
+        QString name = original;
+        for (int n = 2; m_taken.contains(name.toLower()); ++n)
+            name = stem + QLatin1Char('_') + QString::number(n) + suffix;
+        m_taken.insert(name.toLower());
+        m_byPicture.insert(id, name);
+        return name;
+    }
+
+private:
+    QHash<QByteArray, QString> m_byPicture;
+    QSet<QString> m_taken;
+};
+
+// The record with every "400:" line naming path (code page 932 bytes); the
+// other lines and their line ends stay as they are.
+QByteArray withPhotoPath(const QByteArray &record, const QByteArray &path)
+{
+    QByteArray out;
+    out.reserve(record.size() + path.size());
+    qsizetype at = 0;
+    while (at < record.size()) {
+        qsizetype end = at;
+        while (end < record.size() && record.at(end) != '\r' && record.at(end) != '\n')
+            ++end;
+        const QByteArray line = record.mid(at, end - at);
+        out += line.startsWith("400:") ? QByteArray("400:") + path : line;
+        // The line end as it stands: CR LF, LF or CR.
+        qsizetype next = end;
+        if (next < record.size() && record.at(next) == '\r')
+            ++next;
+        if (next < record.size() && record.at(next) == '\n')
+            ++next;
+        out += record.mid(end, next - end);
+        at = next;
+    }
+    return out;
+}
+
 bool readRecords(const QString &dir, RecordPlace place, WardImage *ward, QStringList *report, QString *error)
 {
     QList<WardImage::File> files;
@@ -79,11 +157,15 @@ bool readRecords(const QString &dir, RecordPlace place, WardImage *ward, QString
             continue;
         WardImage::Record r {place, key, f.content, photoPathOf(f.content), std::nullopt};
         if (!r.photoPath.isEmpty()) {
+            // Any path may stand there: only a picture is taken from it.
             QByteArray photo;
-            if (readRegularFile(r.photoPath, &photo))
+            const PictureRead read = readPictureFile(r.photoPath, &photo);
+            if (read == PictureRead::Read)
                 r.photo = photo;
-            else
+            else if (read == PictureRead::Missing)
                 report->append(transfertext::MissingPhoto.arg(r.photoPath, key));
+            else
+                report->append(transfertext::RefusedPhoto.arg(r.photoPath, key, picturetext::reason(read)));
         }
         ward->records << r;
     }
@@ -144,7 +226,7 @@ bool importFolder(const QString &dir, const SettingsStore &settings, PgStore &st
     QString unreadable;
     if (!readRecords(db, RecordPlace::Today, &ward, &notes, &unreadable)
         || !readRecords(QDir(db).filePath(QStringLiteral("Out")), RecordPlace::Kept, &ward, &notes, &unreadable)) {
-        *error = transfertext::Unreadable.arg(unreadable);
+        *error = unreadable;
         return false;
     }
     // The snapshots the board's date list can show.
@@ -153,7 +235,7 @@ bool importFolder(const QString &dir, const SettingsStore &settings, PgStore &st
             continue;
         QList<WardImage::File> files;
         if (!readFolder(folder.folder(QStringLiteral("BackUp/") + day), &files, &unreadable)) {
-            *error = transfertext::Unreadable.arg(unreadable);
+            *error = unreadable;
             return false;
         }
         ward.snapshots.insert(day, files);
@@ -259,6 +341,11 @@ bool exportFolder(PgStore &store, const QString &dir, QStringList *report, QStri
         *error = transfertext::TargetNotMade.arg(QDir::toNativeSeparators(dir));
         return false;
     }
+    // Closed to other accounts before a patient's file goes in.
+    if (!textfile::makeTreePrivate(dir)) {
+        *error = transfertext::ExportFailed.arg(QDir::toNativeSeparators(dir));
+        return false;
+    }
     WardImage ward;
     QString why;
     if (!store.readWard(&ward, &why)) {
@@ -272,12 +359,30 @@ bool exportFolder(PgStore &store, const QString &dir, QStringList *report, QStri
     };
     if (!out.prepare(&why))
         return fail(why.isEmpty() ? QDir::toNativeSeparators(dir) : why);
+    // Each picture under a name of its own (p0/face.jpg and p1/face.jpg must
+    // not overwrite each other), and its record naming that copy.
+    const QString photoDir = out.folder(QStringLiteral("photos"));
+    PictureNames pictures;
+    QList<QPair<QString, QByteArray>> photoFiles;
     WardChange change;
     change.layout = ward.layout;
-    int today = 0, kept = 0, photos = 0;
+    int today = 0, kept = 0;
     for (const WardImage::Record &r : std::as_const(ward.records)) {
-        change.writes.append(
-            {r.place == RecordPlace::Kept ? RecordRef::kept(r.key) : RecordRef::today(r.key), r.bytes});
+        QByteArray bytes = r.bytes;
+        const PictureRead checked = r.photo ? checkPicture(*r.photo) : PictureRead::Read;
+        if (checked != PictureRead::Read)
+            report->append(transfertext::PhotoNotExported.arg(r.photoPath, r.key, picturetext::reason(checked)));
+        else if (r.photo && !r.photoPath.isEmpty()) {
+            bool isNew = false;
+            const QString path = QDir(photoDir).filePath(pictures.nameFor(r.photoPath, *r.photo, &isNew));
+            if (isNew)
+                photoFiles.append({path, *r.photo});
+            QByteArray encoded;
+            if (!textfile::encode(QDir::toNativeSeparators(path), &encoded, &why))
+                return fail(why + QLatin1Char('\r') + QDir::toNativeSeparators(path));
+            bytes = withPhotoPath(bytes, encoded);
+        }
+        change.writes.append({r.place == RecordPlace::Kept ? RecordRef::kept(r.key) : RecordRef::today(r.key), bytes});
         (r.place == RecordPlace::Kept ? kept : today) += 1;
     }
     if (out.apply(change, &why) != ChangeResult::Done)
@@ -306,26 +411,18 @@ bool exportFolder(PgStore &store, const QString &dir, QStringList *report, QStri
             || !textfile::writeAtomic(out.folder(HistoryFile), bytes, &why))
             return fail(why.isEmpty() ? QDir::toNativeSeparators(out.folder(HistoryFile)) : why);
     }
-    // The pictures by their own file names; the records keep their paths.
-    for (const WardImage::Record &r : std::as_const(ward.records)) {
-        if (!r.photo)
-            continue;
-        QString name = r.photoPath;
-        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        name = QFileInfo(name).fileName();
-        if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
-            continue;
-        const QString photoDir = out.folder(QStringLiteral("photos"));
-        if (!textfile::makeDataFolder(photoDir)
-            || !textfile::writeAtomic(QDir(photoDir).filePath(name), *r.photo, &why))
+    for (const auto &[path, bytes] : std::as_const(photoFiles)) {
+        if (!textfile::makeDataFolder(photoDir) || !textfile::writePrivateAtomic(path, bytes, &why))
             return fail(why.isEmpty() ? QDir::toNativeSeparators(photoDir) : why);
-        ++photos;
     }
+    // The folder store wrote with the ward's modes; an export is private.
+    if (!textfile::makeTreePrivate(dir))
+        return fail(QDir::toNativeSeparators(dir));
     report->append(transfertext::Exported.arg(today)
                        .arg(kept)
                        .arg(ward.snapshots.size())
                        .arg(ward.facility ? transfertext::Present : transfertext::Absent)
-                       .arg(photos));
+                       .arg(photoFiles.size()));
     report->append(transfertext::AccountsNotExported);
     return true;
 }

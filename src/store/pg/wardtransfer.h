@@ -17,8 +17,14 @@ inline const QString Unreadable
     = QStringLiteral("ファイルを最後まで読み込めなかったため、何も取り込んでいません。\r%1");
 inline const QString NotWritten = QStringLiteral("データベースに書き込めなかったため、何も取り込んでいません。\r%1");
 inline const QString MissingPhoto = QStringLiteral("顔写真が見つかりません：%1（%2）");
+// The path, the record, the reason (picturetext::reason).
+inline const QString RefusedPhoto = QStringLiteral("顔写真を取り込みませんでした（%3）：%1（%2）");
+// A link, FIFO or device where a record file belongs.
+inline const QString NotAFile = QStringLiteral("次のファイルを読み込めないため、取り込みを中止しました。\r%1");
 inline const QString Imported = QStringLiteral("取り込みました：入院中 %1名、退院者情報 %2件、バックアップ %3日分、"
                                                "施設情報 %4、職員 %5名");
+// The path, the record, the reason: a picture an older version stored.
+inline const QString PhotoNotExported = QStringLiteral("顔写真を書き出しませんでした（%3）：%1（%2）");
 inline const QString TargetNotEmpty = QStringLiteral("書き出し先のフォルダが空ではありません。\r%1");
 inline const QString TargetNotMade = QStringLiteral("書き出し先のフォルダを作成できません。\r%1");
 inline const QString ExportFailed = QStringLiteral("書き出しに失敗しました。\r%1");
