@@ -1,0 +1,194 @@
+// The ward's server hangs: this terminal's server process is stopped
+// (SIGSTOP), over the Unix socket and over TCP. No call may hold the board
+// for long: the banner comes within seconds, the board's events keep
+// running, a change cut off is told by what may have become of it, and once
+// the process runs again the board reconnects and shows the store. The
+// process is always let run again at the end.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QtTest>
+#include <memory>
+#include <signal.h>
+
+#include "board/admission.h"
+#include "scratchdatabase.h"
+#include "support/tcpforwarder.h"
+#include "wardterminal.h"
+
+using namespace velto;
+using test::patient;
+using test::ScratchDatabase;
+using test::TcpForwarder;
+
+namespace {
+
+const QString Sato = QStringLiteral("佐藤_一郎_昭和10年5月3日");
+const QString Suzuki = QStringLiteral("鈴木_一郎_昭和10年5月3日");
+// Upper bounds with slack: the old board froze for as long as the server
+// did; no speed is asserted.
+constexpr qint64 Bound = 8000;
+
+// The server process of the only other session of the test's database.
+qint64 terminalProcess(ScratchDatabase &s)
+{
+    QSqlQuery q(s.connect(QStringLiteral("watch")));
+    if (!q.exec(QStringLiteral("select pid from pg_stat_activity where datname = current_database()"
+                               " and pid <> pg_backend_pid() and backend_type = 'client backend'"))
+        || !q.next())
+        return 0;
+    const qint64 pid = q.value(0).toLongLong();
+    return q.next() ? 0 : pid;
+}
+
+// Stops a server process; it runs again when this goes, whatever happened.
+struct Stopped {
+    qint64 pid = 0;
+    void stop(qint64 process)
+    {
+        pid = process;
+        if (pid <= 0)
+            return;
+        // Even a test killed half-way lets it run again: a stopped server
+        // process would hold up every other test's DROP DATABASE.
+        QProcess::startDetached(QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), QStringLiteral("exec >/dev/null 2>&1; sleep 60; kill -CONT %1").arg(pid)});
+        ::kill(pid_t(pid), SIGSTOP);
+    }
+    void resume()
+    {
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGCONT);
+        pid = 0;
+    }
+    ~Stopped() { resume(); }
+};
+
+// The longest the event loop went without running, until done() or limit.
+template <class Done> qint64 longestStall(Done done, qint64 limit)
+{
+    QElapsedTimer total, gap;
+    total.start();
+    gap.start();
+    qint64 longest = 0;
+    while (!done() && total.elapsed() < limit) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        longest = std::max(longest, gap.restart());
+        QThread::msleep(10);
+    }
+    return longest;
+}
+
+} // namespace
+
+class TestHungServer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TcpForwarder> m_network;
+
+    QString connection(ScratchDatabase &s, bool tcp)
+    {
+        if (!tcp)
+            return s.connectionString();
+        m_network = std::make_unique<TcpForwarder>(TcpForwarder::unixSocketOf(ScratchDatabase::server()));
+        return s.connectionString() + m_network->keywords();
+    }
+
+private slots:
+    void cleanup() { m_network.reset(); }
+
+    void bannerWhileTheBoardRuns_data()
+    {
+        QTest::addColumn<bool>("tcp");
+        QTest::newRow("Unix socket") << false;
+        QTest::newRow("TCP") << true;
+    }
+    void bannerWhileTheBoardRuns()
+    {
+        QFETCH(bool, tcp);
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        test::Terminal a(connection(s, tcp), "a"); // the board's own heartbeat
+        QVERIFY(a.connected);
+        QCOMPARE(int(a.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
+        Stopped server;
+        server.stop(terminalProcess(s));
+        QVERIFY(server.pid > 0);
+
+        QElapsedTimer hung;
+        hung.start();
+        const qint64 stall = longestStall([&] { return !a.t.ctx.storeFault.isEmpty(); }, 2 * Bound);
+        QCOMPARE(a.t.ctx.storeFault, storetext::ServerLost);
+        QVERIFY2(hung.elapsed() < Bound, qPrintable(QString::number(hung.elapsed())));
+        QVERIFY2(stall < 2000, qPrintable(QString::number(stall)));
+        QVERIFY(!a.t.ctx.canChange());
+        QCOMPARE(a.model().bedEntry(3), Sato); // the last state stays
+
+        // A read while the server is lost does not wait for it.
+        QElapsedTimer read;
+        read.start();
+        QByteArray bytes;
+        QString error;
+        QCOMPARE(int(a.store->readRecord(RecordRef::today(Sato), &bytes, &error)), int(StoreRead::Failed));
+        QVERIFY(read.elapsed() < Bound);
+
+        server.resume();
+        QTRY_VERIFY_WITH_TIMEOUT(a.t.ctx.storeFault.isEmpty(), 20000);
+        QCOMPARE(int(a.admit(4, patient("鈴木", "一郎", "10年")).outcome), int(SaveResult::Saved));
+    }
+
+    // The server stops between the change's statements and the commit's
+    // answer: the call returns, says the change may be stored, and after
+    // the server is back the board shows what the store holds.
+    void changeCutOffByAHang_data()
+    {
+        QTest::addColumn<bool>("tcp");
+        QTest::addColumn<QString>("change");
+        for (const bool tcp : {false, true}) {
+            const char *network = tcp ? "TCP" : "Unix socket";
+            QTest::addRow("%s: save", network) << tcp << "save";
+            QTest::addRow("%s: discharge", network) << tcp << "discharge";
+        }
+    }
+    void changeCutOffByAHang()
+    {
+        QFETCH(bool, tcp);
+        QFETCH(QString, change);
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        test::Terminal a(connection(s, tcp), "a");
+        QVERIFY(a.connected);
+        a.store->setHeartbeat(3600 * 1000); // the change meets the hang first
+        QCOMPARE(int(a.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
+        const qint64 pid = terminalProcess(s);
+        QVERIFY(pid > 0);
+        Stopped server;
+        a.store->setBeforeCommit([&] { server.stop(pid); });
+        a.t.prompter.clear();
+
+        QElapsedTimer call;
+        call.start();
+        int bed = 3;
+        if (change == "save") {
+            bed = 4;
+            QCOMPARE(int(a.admit(bed, patient("鈴木", "一郎", "10年")).outcome), int(SaveResult::Failed));
+        } else {
+            a.t.prompter.answers = {true, false}; // discharge, keep the record
+            QVERIFY(!dischargePatient(a.t.ctx, a.model(), bed));
+        }
+        QVERIFY2(call.elapsed() < Bound, qPrintable(QString::number(call.elapsed())));
+        a.store->setBeforeCommit({});
+        QCOMPARE(a.t.prompter.asked.constLast().text, storetext::OutcomeUnknown);
+        QTRY_COMPARE_WITH_TIMEOUT(a.t.ctx.storeFault, storetext::ServerLost, int(Bound));
+
+        server.resume();
+        a.store->setHeartbeat(200);
+        QTRY_VERIFY_WITH_TIMEOUT(a.t.ctx.storeFault.isEmpty(), 20000);
+        test::Terminal b(s.connectionString(), "b");
+        QVERIFY(b.connected);
+        QTRY_COMPARE_WITH_TIMEOUT(a.model().bedEntry(bed), b.stored(bed), 5000);
+    }
+};
+
+QTEST_MAIN(TestHungServer)
+#include "tst_hungserver.moc"

@@ -1,0 +1,109 @@
+// The record window while the ward's server cannot be reached: it shows
+// what this terminal last read, to look at only, or says that it cannot show
+// the patient; never an empty record blamed on the record, never the error
+// report. The server is reached through a TCP port the test can cut.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "core/errorlog.h"
+#include "record/recordfields.h"
+#include "store/scratchdatabase.h"
+#include "store/wardterminal.h"
+#include "support/tcpforwarder.h"
+#include "support/widgets.h"
+#include "ui/patientrecorddialog.h"
+
+using namespace velto;
+using test::child;
+using test::patient;
+using test::ScratchDatabase;
+using test::TcpForwarder;
+
+namespace {
+
+const QString Sato = QStringLiteral("佐藤_一郎_昭和10年5月3日");
+const QString Suzuki = QStringLiteral("鈴木_花子_昭和10年5月3日");
+
+struct Opened {
+    QString status;
+    QString familyName;
+    bool readOnly = false;
+    bool saveEnabled = false;
+};
+
+Opened openRecord(test::Terminal &t, const QString &key, const QString &png = QString())
+{
+    RecordHost host;
+    host.bedEntry = key;
+    PatientRecordDialog w(t.t.ctx, host);
+    w.show();
+    if (!png.isEmpty())
+        w.grab().save(png);
+    return {w.statusText(), child<QLineEdit>(w, "txtNameKanji")->text(), w.readOnlyMode(),
+            child<QPushButton>(w, "Command3")->isEnabled()};
+}
+
+} // namespace
+
+class TestRecordOffline : public QObject {
+    Q_OBJECT
+
+private slots:
+    void recordOpenedDuringOutage()
+    {
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        TcpForwarder network(TcpForwarder::unixSocketOf(ScratchDatabase::server()));
+        QVERIFY(network.ok());
+        test::Terminal other(s.connectionString(), "other");
+        test::Terminal a(s.connectionString() + network.keywords(), "a");
+        QVERIFY(a.connected);
+        a.store->setHeartbeat(200);
+        QCOMPARE(int(other.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
+        QCOMPARE(openRecord(a, Sato).familyName, QStringLiteral("佐藤")); // A reads it once
+        QCOMPARE(int(other.admit(4, patient("鈴木", "花子", "10年")).outcome), int(SaveResult::Saved));
+
+        network.cut();
+        QTRY_COMPARE_WITH_TIMEOUT(a.t.ctx.storeFault, storetext::ServerLost, 5000);
+        const Opened read = openRecord(a, Sato, qEnvironmentVariable("VELTO_RECORD_PNG"));
+        QCOMPARE(read.status, storetext::RecordFromCache);
+        QCOMPARE(read.familyName, QStringLiteral("佐藤"));
+        QVERIFY(read.readOnly);
+        QVERIFY(!read.saveEnabled);
+        const Opened never = openRecord(a, Suzuki);
+        QCOMPARE(never.status, storetext::RecordUnavailable);
+        QCOMPARE(never.familyName, QString());
+        QVERIFY(never.readOnly);
+        QVERIFY2(a.t.prompter.texts().isEmpty(), qPrintable(a.t.prompter.texts().join('|'))); // no box
+
+        // Back: the record as stored, editable again.
+        network.restore();
+        QTRY_VERIFY_WITH_TIMEOUT(a.t.ctx.storeFault.isEmpty(), 10000);
+        const Opened back = openRecord(a, Suzuki);
+        QCOMPARE(back.familyName, QStringLiteral("鈴木"));
+        QVERIFY(!back.readOnly);
+    }
+
+    // The board had not yet noticed the outage when the window opened:
+    // the failed read itself tells the store the server is gone.
+    void recordOpenedBeforeTheBoardNoticed()
+    {
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        TcpForwarder network(TcpForwarder::unixSocketOf(ScratchDatabase::server()));
+        QVERIFY(network.ok());
+        test::Terminal a(s.connectionString() + network.keywords(), "a");
+        QVERIFY(a.connected);
+        a.store->setHeartbeat(3600 * 1000);
+        QCOMPARE(int(a.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
+        network.cut();
+        const Opened read = openRecord(a, Sato);
+        QCOMPARE(read.status, storetext::RecordFromCache);
+        QCOMPARE(read.familyName, QStringLiteral("佐藤"));
+        QVERIFY(!a.t.prompter.texts().contains(unexpectedErrorText()));
+    }
+};
+
+QTEST_MAIN(TestRecordOffline)
+#include "tst_recordoffline.moc"
