@@ -103,6 +103,40 @@ private slots:
         QCOMPARE(read.familyName, QStringLiteral("佐藤"));
         QVERIFY(!a.t.prompter.texts().contains(unexpectedErrorText()));
     }
+
+    // The connection goes between the save's statements and its commit:
+    // the window says the save may be stored, takes no more typing, and
+    // once the server is back shows what the store holds.
+    void saveCutOffAtTheCommit()
+    {
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        TcpForwarder network(TcpForwarder::unixSocketOf(ScratchDatabase::server()));
+        QVERIFY(network.ok());
+        test::Terminal a(s.connectionString() + network.keywords(), "a");
+        QVERIFY(a.connected);
+        a.store->setHeartbeat(200);
+        QCOMPARE(int(a.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
+
+        RecordHost host;
+        host.bedEntry = Sato;
+        PatientRecordDialog w(a.t.ctx, host);
+        w.show();
+        auto *given = child<QLineEdit>(w, "txtNameKanji2");
+        given->setText(QStringLiteral("次郎"));
+        a.store->setBeforeCommit([&] { network.cut(); });
+        QVERIFY(!w.save());
+        a.store->setBeforeCommit({});
+        QCOMPARE(a.t.prompter.texts(), QStringList {storetext::OutcomeUnknown});
+        QVERIFY(w.readOnlyMode());
+        if (!qEnvironmentVariableIsEmpty("VELTO_RECORD_PNG"))
+            w.grab().save(qEnvironmentVariable("VELTO_RECORD_PNG") + QStringLiteral(".unknown.png"));
+
+        network.restore();
+        QTRY_COMPARE_WITH_TIMEOUT(given->text(), QStringLiteral("一郎"), 15000); // the store's
+        QVERIFY(!w.readOnlyMode());
+        QCOMPARE(w.oldKey(), Sato);
+    }
 };
 
 QTEST_MAIN(TestRecordOffline)
