@@ -5,14 +5,12 @@
 // the process runs again the board reconnects and shows the store. The
 // process is always let run again at the end.
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QSqlQuery>
 #include <QtTest>
 #include <memory>
-#include <signal.h>
 
 #include "board/admission.h"
 #include "scratchdatabase.h"
+#include "stoppedserver.h"
 #include "support/tcpforwarder.h"
 #include "wardterminal.h"
 
@@ -24,60 +22,9 @@ using test::TcpForwarder;
 namespace {
 
 const QString Sato = QStringLiteral("佐藤_一郎_昭和10年5月3日");
-const QString Suzuki = QStringLiteral("鈴木_一郎_昭和10年5月3日");
 // Upper bounds with slack: the old board froze for as long as the server
 // did; no speed is asserted.
 constexpr qint64 Bound = 8000;
-
-// The server process of the only other session of the test's database.
-qint64 terminalProcess(ScratchDatabase &s)
-{
-    QSqlQuery q(s.connect(QStringLiteral("watch")));
-    if (!q.exec(QStringLiteral("select pid from pg_stat_activity where datname = current_database()"
-                               " and pid <> pg_backend_pid() and backend_type = 'client backend'"))
-        || !q.next())
-        return 0;
-    const qint64 pid = q.value(0).toLongLong();
-    return q.next() ? 0 : pid;
-}
-
-// Stops a server process; it runs again when this goes, whatever happened.
-struct Stopped {
-    qint64 pid = 0;
-    void stop(qint64 process)
-    {
-        pid = process;
-        if (pid <= 0)
-            return;
-        // Even a test killed half-way lets it run again: a stopped server
-        // process would hold up every other test's DROP DATABASE.
-        QProcess::startDetached(QStringLiteral("/bin/sh"),
-                                {QStringLiteral("-c"), QStringLiteral("exec >/dev/null 2>&1; sleep 60; kill -CONT %1").arg(pid)});
-        ::kill(pid_t(pid), SIGSTOP);
-    }
-    void resume()
-    {
-        if (pid > 0)
-            ::kill(pid_t(pid), SIGCONT);
-        pid = 0;
-    }
-    ~Stopped() { resume(); }
-};
-
-// The longest the event loop went without running, until done() or limit.
-template <class Done> qint64 longestStall(Done done, qint64 limit)
-{
-    QElapsedTimer total, gap;
-    total.start();
-    gap.start();
-    qint64 longest = 0;
-    while (!done() && total.elapsed() < limit) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        longest = std::max(longest, gap.restart());
-        QThread::msleep(10);
-    }
-    return longest;
-}
 
 } // namespace
 
@@ -111,13 +58,13 @@ private slots:
         test::Terminal a(connection(s, tcp), "a"); // the board's own heartbeat
         QVERIFY(a.connected);
         QCOMPARE(int(a.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
-        Stopped server;
-        server.stop(terminalProcess(s));
+        test::StoppedProcess server;
+        server.stop(test::terminalProcess(s));
         QVERIFY(server.pid > 0);
 
         QElapsedTimer hung;
         hung.start();
-        const qint64 stall = longestStall([&] { return !a.t.ctx.storeFault.isEmpty(); }, 2 * Bound);
+        const qint64 stall = test::longestStall([&] { return !a.t.ctx.storeFault.isEmpty(); }, 2 * Bound);
         QCOMPARE(a.t.ctx.storeFault, storetext::ServerLost);
         QVERIFY2(hung.elapsed() < Bound, qPrintable(QString::number(hung.elapsed())));
         QVERIFY2(stall < 2000, qPrintable(QString::number(stall)));
@@ -160,9 +107,9 @@ private slots:
         QVERIFY(a.connected);
         a.store->setHeartbeat(3600 * 1000); // the change meets the hang first
         QCOMPARE(int(a.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
-        const qint64 pid = terminalProcess(s);
+        const qint64 pid = test::terminalProcess(s);
         QVERIFY(pid > 0);
-        Stopped server;
+        test::StoppedProcess server;
         a.store->setBeforeCommit([&] { server.stop(pid); });
         a.t.prompter.clear();
 

@@ -93,6 +93,13 @@ QString cacheKey(const RecordRef &ref)
     return QString::number(int(ref.place)) + QLatin1Char('/') + ref.snapshot + QLatin1Char('/') + ref.key;
 }
 
+// Two stores never share a connection: each owns its own on its own thread.
+QString uniqueName(const QString &name)
+{
+    static std::atomic<int> stores {0};
+    return name + QLatin1Char('#') + QString::number(++stores);
+}
+
 // Today's layout when it cannot be read.
 StoredLayout unreadLayout()
 {
@@ -122,7 +129,7 @@ LayoutPart decodePart(const QByteArray &bytes)
 PgStore::PgStore(QString connectionString, QString lockPath, QString connectionName)
     : m_connectionString(std::move(connectionString))
     , m_lockPath(std::move(lockPath))
-    , m_name(std::move(connectionName))
+    , m_name(uniqueName(connectionName))
     , m_home(std::make_unique<QObject>())
     , m_thread(std::make_unique<DatabaseThread>())
 { }

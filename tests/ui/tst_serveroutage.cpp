@@ -1,7 +1,9 @@
-// The record window while the ward's server cannot be reached: it shows
-// what this terminal last read, to look at only, or says that it cannot show
-// the patient; never an empty record blamed on the record, never the error
-// report. The server is reached through a TCP port the test can cut.
+// The windows while the ward's server cannot be reached or hangs. The
+// record window shows what this terminal last read, to look at only, or says
+// that it cannot show the patient; never an empty record blamed on the
+// record, never the error report. The board shows its banner within seconds
+// of a hung server and keeps running meanwhile. The server is reached
+// through a TCP port the test can cut, or its process is stopped.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -9,10 +11,12 @@
 #include "core/errorlog.h"
 #include "record/recordfields.h"
 #include "store/scratchdatabase.h"
+#include "store/stoppedserver.h"
 #include "store/wardterminal.h"
 #include "support/tcpforwarder.h"
 #include "support/widgets.h"
 #include "ui/patientrecorddialog.h"
+#include "ui/wardboardwindow.h"
 
 using namespace velto;
 using test::child;
@@ -46,7 +50,7 @@ Opened openRecord(test::Terminal &t, const QString &key, const QString &png = QS
 
 } // namespace
 
-class TestRecordOffline : public QObject {
+class TestServerOutage : public QObject {
     Q_OBJECT
 
 private slots:
@@ -137,7 +141,45 @@ private slots:
         QVERIFY(!w.readOnlyMode());
         QCOMPARE(w.oldKey(), Sato);
     }
+
+    // The board's own heartbeat meets a server process that hangs: the
+    // banner within seconds, the board's events running all the while,
+    // and the board editable again once the process runs.
+    void boardBannerForAHungServer()
+    {
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        test::TestContext tc;
+        PgStore store(s.connectionString(), QString(), QStringLiteral("board"));
+        QString error;
+        QVERIFY2(store.open(&error, 1000), qPrintable(error));
+        tc.ctx.store = &store;
+        tc.ctx.currentAccount = {QStringLiteral("nurse1"), Authority::Full, QStringLiteral("山田"), QString()};
+        tc.ctx.todayEraDate = QStringLiteral("令和08年12月10日");
+        WardBoardWindow w(tc.ctx);
+        w.resize(1280, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.readOnlyText(), QString());
+
+        test::StoppedProcess server;
+        server.stop(test::terminalProcess(s));
+        QVERIFY(server.pid > 0);
+        QElapsedTimer hung;
+        hung.start();
+        const qint64 stall
+            = test::longestStall([&] { return w.readOnlyText() == storetext::ServerLost; }, 20000);
+        QCOMPARE(w.readOnlyText(), storetext::ServerLost);
+        QVERIFY2(hung.elapsed() < 8000, qPrintable(QString::number(hung.elapsed())));
+        QVERIFY2(stall < 2000, qPrintable(QString::number(stall)));
+        if (!qEnvironmentVariableIsEmpty("VELTO_BOARD_PNG"))
+            w.grab().save(qEnvironmentVariable("VELTO_BOARD_PNG"));
+
+        server.resume();
+        QTRY_COMPARE_WITH_TIMEOUT(w.readOnlyText(), QString(), 20000);
+        QVERIFY(tc.ctx.canChange());
+    }
 };
 
-QTEST_MAIN(TestRecordOffline)
-#include "tst_recordoffline.moc"
+QTEST_MAIN(TestServerOutage)
+#include "tst_serveroutage.moc"
