@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "board/admission.h"
+#include "core/settingsstore.h"
 #include "scratchdatabase.h"
 #include "stoppedserver.h"
 #include "support/tcpforwarder.h"
@@ -134,6 +135,62 @@ private slots:
         test::Terminal b(s.connectionString(), "b");
         QVERIFY(b.connected);
         QTRY_COMPARE_WITH_TIMEOUT(a.model().bedEntry(bed), b.stored(bed), 5000);
+    }
+
+    // Every call of the store is bounded, not only those the tests above
+    // make: each meets a server process stopped under it and returns.
+    void everyCallIsBounded_data()
+    {
+        QTest::addColumn<QString>("call");
+        for (const char *call : {"readLayout", "readRecord", "keptRecords", "readPhoto", "apply", "readHistory",
+                                 "readFacility", "writeFacility", "snapshots", "takeSnapshot", "removeSnapshot",
+                                 "staff accounts"})
+            QTest::newRow(call) << call;
+    }
+    void everyCallIsBounded()
+    {
+        QFETCH(QString, call);
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        PgStore store(s.connectionString(), QString(), QStringLiteral("bare"));
+        QString error;
+        QVERIFY2(store.open(&error, 1000), qPrintable(error));
+        test::StoppedProcess server;
+        server.stop(test::terminalProcess(s));
+        QVERIFY(server.pid > 0);
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QByteArray bytes;
+        QList<HistoryEvent> events;
+        const RecordRef ref = RecordRef::today(Sato);
+        if (call == "readLayout")
+            QCOMPARE(int(store.readLayout(QString()).beds.state), int(StoreRead::Failed));
+        else if (call == "readRecord")
+            QCOMPARE(int(store.readRecord(ref, &bytes, &error)), int(StoreRead::Failed));
+        else if (call == "keptRecords")
+            QCOMPARE(store.keptRecords(), QStringList());
+        else if (call == "readPhoto")
+            QVERIFY(!store.readPhoto(ref, QStringLiteral("/nowhere.jpg"), &bytes));
+        else if (call == "apply") {
+            WardChange change;
+            change.writes.append({ref, QByteArray("001:佐藤\r\n")});
+            QVERIFY(store.apply(change, &error) != ChangeResult::Done);
+        } else if (call == "readHistory")
+            QVERIFY(!store.readHistory(&events, &error));
+        else if (call == "readFacility")
+            QCOMPARE(int(store.readFacility(&bytes, &error)), int(StoreRead::Failed));
+        else if (call == "writeFacility")
+            QVERIFY(store.writeFacility("x", std::nullopt, &error) != ChangeResult::Done);
+        else if (call == "snapshots")
+            QCOMPARE(store.snapshots(), QStringList());
+        else if (call == "takeSnapshot")
+            QVERIFY(store.takeSnapshot(QStringLiteral("令和08年12月10日"), QString()).copied.isEmpty());
+        else if (call == "removeSnapshot")
+            QVERIFY(!store.removeSnapshot(QStringLiteral("令和08年12月10日"), {}, &error));
+        else if (call == "staff accounts")
+            QVERIFY(!store.wardSettings()->refresh()); // the last values stay
+        QVERIFY2(elapsed.elapsed() < Bound, qPrintable(QString::number(elapsed.elapsed())));
     }
 };
 

@@ -1,7 +1,10 @@
 #pragma once
 // The ward kept in a PostgreSQL database shared by every terminal: one row
 // per bed and per room, records as the code page 932 bytes the folder store
-// holds, snapshots as the files of their day.
+// holds, snapshots as the files of their day. The connection belongs to a
+// thread of its own: every public call runs there through onConnection()
+// and returns within its deadline, however the server behaves; a new call
+// must do the same (the connection cannot be used from any other thread).
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
