@@ -26,25 +26,56 @@ QString twoLines(const QString &first, const QString &second)
 // instant every bed names a file present in "DB". Writes are done before the
 // layout, removals after it. The model changes only once the change is made.
 // Refused: a value the files cannot hold, the user has been told why.
+// Failed: not made, and the user has been told why.
 enum class Moved { Done, Refused, Failed, Conflict };
 
-Moved commitMove(AppContext &ctx, BoardModel &model, int bed, const QString &newEntry, WardChange change)
+// Tells why a move failed and shows the store's board after a lost race.
+Moved tellMoveFailure(AppContext &ctx, BoardModel &model, BusyGuard *busy, ChangeResult result,
+                      const QString &procedure)
+{
+    if (busy)
+        busy->release();
+    if (result == ChangeResult::Conflict) {
+        showChangedElsewhere(ctx, model);
+        return Moved::Conflict;
+    }
+    tellChangeFailure(ctx, result, procedure);
+    return Moved::Failed;
+}
+
+Moved commitMove(AppContext &ctx, BoardModel &model, BusyGuard &busy, int bed, const QString &newEntry,
+                 WardChange change, const QString &procedure)
 {
     if (!layoutWithBedEntry(ctx, model, bed, newEntry, &change))
         return Moved::Refused;
     QString error;
-    switch (ctx.store->apply(change, &error)) {
-    case ChangeResult::Done:
-        break;
-    case ChangeResult::Conflict:
-        showChangedElsewhere(ctx, model);
-        return Moved::Conflict;
-    case ChangeResult::Failed:
-        return Moved::Failed;
-    }
+    const ChangeResult result = ctx.store->apply(change, &error);
+    if (result != ChangeResult::Done)
+        return tellMoveFailure(ctx, model, &busy, result, procedure);
     model.setBedEntry(bed, newEntry);
     model.setStoredLayout(change.layout);
     return Moved::Done;
+}
+
+// Why a record a move needs is not where the board saw it: the server
+// cannot be reached, another terminal moved the patient first (the bed in
+// the store no longer names the record, or the kept record is gone), or
+// something the program cannot explain.
+ChangeResult recordReadFailure(AppContext &ctx, int bed, const QString &entry, const RecordRef &ref)
+{
+    if (!ctx.store->reachable())
+        return ChangeResult::NotSaved;
+    if (ref.place == RecordPlace::Today) {
+        const StoredLayout now = ctx.store->readLayout(QString());
+        if (!ctx.store->reachable())
+            return ChangeResult::NotSaved;
+        if (now.beds.state == StoreRead::Read && now.beds.lines.value(bed) != entry)
+            return ChangeResult::Conflict;
+        return ChangeResult::Failed;
+    }
+    if (ctx.store->hasRecord(ref))
+        return ChangeResult::Failed;
+    return ctx.store->reachable() ? ChangeResult::Conflict : ChangeResult::NotSaved;
 }
 
 } // namespace
@@ -107,8 +138,8 @@ bool dischargePatient(AppContext &ctx, BoardModel &model, int bed)
     if (!erase) {
         // Keeping a record that is not there: the bed stays as it is.
         if (!ctx.store->hasRecord(from)) {
-            writeErrorLog(ctx, TaiinProc);
-            return false;
+            return tellMoveFailure(ctx, model, nullptr, recordReadFailure(ctx, bed, entry, from), TaiinProc)
+                   == Moved::Conflict;
         }
         // An older kept record of the same name goes only with consent.
         if (ctx.store->hasRecord(to) && !ctx.prompter->warnYesNoDefNo(keptRecordExistsQuestion()))
@@ -116,17 +147,14 @@ bool dischargePatient(AppContext &ctx, BoardModel &model, int bed)
     }
 
     BusyGuard busy(ctx.busy);
-    auto fail = [&] {
-        busy.release();
-        writeErrorLog(ctx, TaiinProc);
-        return false;
-    };
     WardChange change;
     if (!erase) {
         QByteArray record;
         QString error;
-        if (ctx.store->readRecord(from, &record, &error) != StoreRead::Read)
-            return fail();
+        if (ctx.store->readRecord(from, &record, &error) != StoreRead::Read) {
+            return tellMoveFailure(ctx, model, &busy, recordReadFailure(ctx, bed, entry, from), TaiinProc)
+                   == Moved::Conflict;
+        }
         // The kept copy is written whole before the record leaves today's.
         change.writes.append({to, record});
     }
@@ -134,16 +162,15 @@ bool dischargePatient(AppContext &ctx, BoardModel &model, int bed)
         change.removals << from;
     change.events << bedEvent(ctx, model, bed, erase ? historykind::DischargeErased : historykind::DischargeKept,
                               entry);
-    switch (commitMove(ctx, model, bed, QString(), change)) {
+    switch (commitMove(ctx, model, busy, bed, QString(), change, TaiinProc)) {
     case Moved::Done:
     case Moved::Conflict: // the board shows the store's beds now
         return true;
     case Moved::Refused:
-        return false;
     case Moved::Failed:
-        break;
+        return false;
     }
-    return fail();
+    return false;
 }
 
 bool erasePatient(AppContext &ctx, BoardModel &model, int bed)
@@ -165,17 +192,14 @@ bool erasePatient(AppContext &ctx, BoardModel &model, int bed)
     if (ctx.store->hasRecord(record))
         change.removals << record;
     change.events << bedEvent(ctx, model, bed, historykind::Erasure, entry);
-    switch (commitMove(ctx, model, bed, QString(), change)) {
+    switch (commitMove(ctx, model, busy, bed, QString(), change, OutProc)) {
     case Moved::Done:
     case Moved::Conflict:
         return true;
     case Moved::Refused:
-        return false;
     case Moved::Failed:
-        break;
+        return false;
     }
-    busy.release();
-    writeErrorLog(ctx, OutProc);
     return false;
 }
 
@@ -234,32 +258,25 @@ ReadmitResult readmitClick(AppContext &ctx, BoardModel &model, int bed, const QS
         return {};
 
     BusyGuard busy(ctx.busy);
-    auto fail = [&] {
-        busy.release();
-        writeErrorLog(ctx, ClickProc);
-        return ReadmitResult {};
-    };
     const RecordRef from = RecordRef::kept(name);
     QByteArray kept;
     QString error;
-    if (ctx.store->readRecord(from, &kept, &error) != StoreRead::Read)
-        return fail();
+    if (ctx.store->readRecord(from, &kept, &error) != StoreRead::Read) {
+        tellMoveFailure(ctx, model, &busy, recordReadFailure(ctx, bed, name, from), ClickProc);
+        return {true, false};
+    }
     // The record is in "DB" before the bed names it, and leaves "DB/Out"
     // only after.
     WardChange change;
     change.writes.append({to, kept});
     change.removals << from;
     change.events << bedEvent(ctx, model, bed, historykind::Readmission, name);
-    switch (commitMove(ctx, model, bed, name, change)) {
+    switch (commitMove(ctx, model, busy, bed, name, change, ClickProc)) {
     case Moved::Done:
         break;
     case Moved::Conflict:
-        return {true, false};
     case Moved::Refused:
-        return {true, false};
     case Moved::Failed:
-        busy.release();
-        writeErrorLog(ctx, ClickProc);
         return {true, false};
     }
     return {true, true};

@@ -52,6 +52,10 @@ void BoardController::otherTerminalChanged()
         return;
     }
     m_reloadPending = false;
+    // Without the server the board keeps its last state; once it is back
+    // everything is read again.
+    if (!m_ctx.storeFault.isEmpty() || !m_ctx.store->reachable())
+        return;
     if (!showsToday()) {
         // A past day does not change; the date list is read again on the
         // way back to today.
@@ -59,6 +63,10 @@ void BoardController::otherTerminalChanged()
         return;
     }
     m_changedWhileAway = false;
+    // The server may go between its notice and this read: the board then
+    // keeps its last state until it is back.
+    if (m_ctx.store->readLayout(QString()).beds.state == StoreRead::Failed && !m_ctx.store->reachable())
+        return;
     setDates(buildDateList(m_ctx));
     m_model.reset();
     loadWardLayout(m_ctx, m_model, QString());

@@ -69,6 +69,9 @@ bool loadWardLayout(AppContext &ctx, BoardModel &model, const QString &snapshot)
     };
 
     const StoredLayout stored = ctx.store->readLayout(snapshot);
+    // A server out of reach says nothing of the layout: the banner tells.
+    if (stored.beds.state == StoreRead::Failed && !ctx.store->reachable())
+        return false;
     // A missing part ends the loading quietly there.
     auto usable = [&](const QString &name, const LayoutPart &part, bool *ok) {
         *ok = true;
@@ -215,14 +218,16 @@ LayoutSaveResult saveWardLayout(AppContext &ctx, BoardModel &model, const QList<
     change.base = model.storedLayout();
     change.events = events;
     // The three parts change together, also across a crash.
-    switch (ctx.store->apply(change, &error)) {
+    switch (const ChangeResult result = ctx.store->apply(change, &error)) {
     case ChangeResult::Done:
         break;
     case ChangeResult::Conflict:
         showChangedElsewhere(ctx, model);
         return LayoutSaveResult::Conflict;
     case ChangeResult::Failed:
-        writeErrorLog(ctx, SaveProc);
+    case ChangeResult::NotSaved:
+    case ChangeResult::Unknown:
+        tellChangeFailure(ctx, result, SaveProc);
         return LayoutSaveResult::Failed;
     }
     model.setStoredLayout(layout);

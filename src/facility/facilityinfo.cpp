@@ -210,6 +210,10 @@ FacilityOkResult facilityOk(AppContext &ctx, FacilityInfo *info, QByteArray *loa
         r.reloaded = true;
         return r;
     }
+    if (written == ChangeResult::NotSaved || written == ChangeResult::Unknown) {
+        tellChangeFailure(ctx, written, QString());
+        return {false, QString(), true};
+    }
     if (written != ChangeResult::Done) {
         // The form stays open with what was typed; the old file is whole.
         showWriteFailure(ctx, error);

@@ -91,10 +91,18 @@ RecordReadResult readPatientRecord(AppContext &ctx, const RecordRef &ref, Patien
         badLines->clear();
     QByteArray bytes;
     QString error;
+    bool fromCache = false;
     switch (ctx.store->readRecord(ref, &bytes, &error)) {
     case StoreRead::Missing:
         return RecordReadResult::Missing;
     case StoreRead::Failed:
+        // A server out of reach says nothing about the record itself.
+        if (!ctx.store->reachable()) {
+            if (!ctx.store->lastReadRecord(ref, &bytes))
+                return RecordReadResult::Unreachable;
+            fromCache = true;
+            break;
+        }
         writeErrorLog(ctx, RecordLoadProcedure);
         return RecordReadResult::Failed;
     case StoreRead::Read:
@@ -107,6 +115,8 @@ RecordReadResult readPatientRecord(AppContext &ctx, const RecordRef &ref, Patien
         writeErrorLog(ctx, RecordLoadProcedure);
         return RecordReadResult::Failed;
     }
+    if (fromCache)
+        return RecordReadResult::FromCache;
     if (!bad.isEmpty()) {
         if (badLines)
             *badLines = bad;
@@ -169,8 +179,8 @@ bool writePatientRecord(AppContext &ctx, const RecordRef &ref, const PatientReco
         return false;
     change.writes.append({ref, bytes});
     QString error;
-    if (ctx.store->apply(change, &error) != ChangeResult::Done) {
-        writeErrorLog(ctx, RecordSaveProcedure);
+    if (const ChangeResult result = ctx.store->apply(change, &error); result != ChangeResult::Done) {
+        tellChangeFailure(ctx, result, RecordSaveProcedure);
         return false;
     }
     if (stamp)

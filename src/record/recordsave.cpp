@@ -322,8 +322,11 @@ SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool t
         result.outcome = SaveResult::Failed;
         return result;
     case ChangeResult::Failed:
-        writeErrorLog(ctx, RecordSaveProcedure);
+    case ChangeResult::NotSaved:
+    case ChangeResult::Unknown:
+        tellChangeFailure(ctx, applied, RecordSaveProcedure);
         result.outcome = SaveResult::Failed;
+        result.outcomeUnknown = applied == ChangeResult::Unknown;
         return result;
     }
     if (loaded)

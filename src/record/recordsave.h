@@ -127,6 +127,9 @@ struct SaveResult {
     QString caption;    // the bed caption: the family name
     SaveStamp stamp;
     QString updaterText; // status bar text for the stamp
+    // Failed with the server gone after the change was sent: it may be
+    // stored under key; the window shows the store once it is back.
+    bool outcomeUnknown = false;
 };
 
 // The bed's layout files with the bed naming key, to be written in the same

@@ -118,13 +118,29 @@ namespace storetext {
 inline const QString ChangedElsewhere = QStringLiteral("他の端末で変更されました。\r最新の状態を表示します。");
 // The board's banner while the ward's server cannot be reached.
 inline const QString ServerLost = QStringLiteral("サーバーに接続できません。再接続を待っています（閲覧のみ）");
+// A change that never reached the server.
+inline const QString NotSaved = QStringLiteral("サーバーに接続できません。\r保存されていません。");
+// A change whose commit was sent but never answered: it may be stored.
+inline const QString OutcomeUnknown
+    = QStringLiteral("サーバーとの接続が切れたため、保存されたか確認できません。\r再接続後に最新の状態を表示します。");
+// A record window opened while the server cannot be reached.
+inline const QString RecordFromCache
+    = QStringLiteral("サーバーに接続できないため、最後に読み込んだ内容を表示しています（閲覧のみ）");
+inline const QString RecordUnavailable = QStringLiteral("サーバーに接続できないため、患者情報を表示できません。");
 } // namespace storetext
 
 enum class ChangeResult {
     Done,
-    Failed,
+    Failed,   // nothing the program can name: the error report
     Conflict, // another terminal changed the same bed, room or patient first
+    NotSaved, // certainly not stored: the server could not be reached
+    Unknown,  // sent, but the server never answered: it may be stored
 };
+
+// The one way every window tells the user of a change that was not made:
+// a lost race, a server that cannot be reached, an unanswered commit, or,
+// for anything else, the error report under procedure.
+void tellChangeFailure(AppContext &ctx, ChangeResult result, const QString &procedure);
 
 // What a day's snapshot copied. A file that could not be copied keeps its
 // earlier copy; the others are copied all the same.
@@ -167,6 +183,17 @@ public:
     virtual QString sharedPhotoFolder() const { return QString(); }
 
     virtual ChangeResult apply(const WardChange &change, QString *error) = 0;
+    // False while the store's server cannot be reached: a read that failed
+    // then says nothing about the ward's data.
+    virtual bool reachable() { return true; }
+    // What this terminal last read of the record (or wrote), kept for a
+    // server that cannot be reached; false when there is nothing.
+    virtual bool lastReadRecord(const RecordRef &ref, QByteArray *bytes)
+    {
+        Q_UNUSED(ref);
+        Q_UNUSED(bytes);
+        return false;
+    }
     // The history, oldest first; false with *error when it cannot be read.
     virtual bool readHistory(QList<HistoryEvent> *events, QString *error) = 0;
     // The lines the last readHistory could not read and left out.

@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -629,6 +630,21 @@ void PatientRecordDialog::loadRecord()
     if (read == RecordReadResult::Missing)
         return;
     refreshAge(&r, shownDay());
+    if (read == RecordReadResult::Unreachable || read == RecordReadResult::FromCache) {
+        // The server is out of reach: at most what this terminal last read,
+        // to look at only, never saved over the store's.
+        m_loadFailed = true;
+        m_loadFailedText
+            = read == RecordReadResult::FromCache ? storetext::RecordFromCache : storetext::RecordUnavailable;
+        applyReadOnly(true);
+        m_statusText->setText(m_loadFailedText);
+        if (read == RecordReadResult::Unreachable)
+            return;
+        for (const RecordField &f : recordFields())
+            if (f.hasControl())
+                setFieldValue(f, r.value(f.key));
+        return;
+    }
     for (const RecordField &f : recordFields())
         if (f.hasControl())
             setFieldValue(f, r.value(f.key));
@@ -782,7 +798,34 @@ int PatientRecordDialog::writeRecord(const PatientRecord &r)
         showField(result.focusField);
         m_inAgeCheck = false;
     }
+    if (result.outcomeUnknown)
+        showStoreWhenBack(result.key);
     return result.outcome;
+}
+
+void PatientRecordDialog::showStoreWhenBack(const QString &savedKey)
+{
+    m_unknownKey = savedKey;
+    applyReadOnly(true); // until the store tells what it holds
+    if (!m_storeWatch) {
+        m_storeWatch = new QTimer(this);
+        m_storeWatch->setInterval(500);
+        connect(m_storeWatch, &QTimer::timeout, this, [this] {
+            if (!m_ctx.store->reachable())
+                return;
+            m_storeWatch->stop();
+            // The save landed when its record is there: the window goes on with it.
+            if (!m_unknownKey.isEmpty() && m_ctx.store->hasRecord(RecordRef::today(m_unknownKey)))
+                m_host.bedEntry = m_unknownKey;
+            else
+                m_host.bedEntry = m_oldKey;
+            m_unknownKey.clear();
+            m_loadFailed = false;
+            m_loaded.clear();
+            loadRecord();
+        });
+    }
+    m_storeWatch->start();
 }
 
 bool PatientRecordDialog::save()

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QStatusBar;
+class QTimer;
 class QVBoxLayout;
 
 namespace velto {
@@ -68,6 +69,9 @@ private:
     QWidget *makeField(const RecordField &f);
     QWidget *fieldWidget(const QString &objectName) const;
     void loadRecord();
+    // After a save whose outcome the server never told: once it is back,
+    // the window shows what the store holds (under savedKey if it landed).
+    void showStoreWhenBack(const QString &savedKey);
     void applyReadOnly(bool readOnly);
     void showEditable(QWidget *w, bool editable);
     QSize m_pageNeed; // the largest page, whole
@@ -95,6 +99,8 @@ private:
     bool m_loadFailed = false;
     QString m_loadFailedText;
     bool m_inAgeCheck = false;
+    QTimer *m_storeWatch = nullptr;
+    QString m_unknownKey; // the key of a save whose outcome is unknown
 
     QButtonGroup *m_tabButtons = nullptr;
     QVector<QWidget *> m_tabRows;

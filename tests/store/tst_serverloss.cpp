@@ -10,6 +10,7 @@
 #include <atomic>
 #include <thread>
 
+#include "board/admission.h"
 #include "board/boardcontroller.h"
 #include "board/wardlayout.h"
 #include "record/recordfields.h"
@@ -143,14 +144,95 @@ private slots:
         QCOMPARE(int(saved.outcome), int(SaveResult::Failed));
         QCOMPARE(a.t.prompter.asked.size(), 1); // told, once, that it was not saved
         QCOMPARE(a.t.prompter.asked.at(0).kind, DialogKind::Error);
+        QCOMPARE(a.t.prompter.asked.at(0).text, storetext::NotSaved); // never committed
         QCOMPARE(a.model().bedEntry(4), QString());
 
-        QTRY_VERIFY_WITH_TIMEOUT(a.t.ctx.storeFault.isEmpty(), 10000);
+        // The board hears of the loss after the call returns, then of the reconnect.
+        QTRY_VERIFY_WITH_TIMEOUT(a.store->reachable() && a.t.ctx.storeFault.isEmpty(), 10000);
         const QString key = QStringLiteral("鈴木_一郎_昭和10年5月3日");
         QVERIFY(!b.store->hasRecord(RecordRef::today(key)));
         QCOMPARE(b.stored(4), QString());
         QCOMPARE(int(a.admit(4, patient("鈴木", "一郎", "10年")).outcome), int(SaveResult::Saved));
         QTRY_COMPARE_WITH_TIMEOUT(b.model().bedEntry(4), key, 1000);
+    }
+
+    // Every change says what became of it when the server goes: before the
+    // change it was not saved; between its statements and the commit's
+    // answer it may be stored; after the commit it is, and nothing is said.
+    // Never the error report, which asks for a DB folder there is not.
+    // Once the server is back, the board shows what the store holds.
+    void changeMeetsStoppedServer_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("stored");
+        for (const char *change : {"save", "discharge", "readmission"}) {
+            QTest::addRow("%s, server stopped before", change) << change << "before" << storetext::NotSaved << false;
+            QTest::addRow("%s, server stopped at the commit", change)
+                << change << "during" << storetext::OutcomeUnknown << false;
+            QTest::addRow("%s, server stopped after", change) << change << "after" << QString() << true;
+        }
+    }
+    void changeMeetsStoppedServer()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, when);
+        QFETCH(QString, told);
+        QFETCH(bool, stored);
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        Terminal a(s.connectionString(), "a");
+        const QString sato = QStringLiteral("佐藤_一郎_昭和10年5月3日");
+        QCOMPARE(int(a.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
+        if (change == "readmission") {
+            a.t.prompter.answers = {true, false}; // discharge, keep the record
+            QVERIFY(dischargePatient(a.t.ctx, a.model(), 3));
+        }
+        // The change itself, not the heartbeat, meets the stopped server.
+        a.store->setHeartbeat(3600 * 1000);
+        a.t.prompter.clear();
+        if (when == "before")
+            QVERIFY(server("stop"));
+        bool stoppedAtCommit = false;
+        if (when == "during")
+            a.store->setBeforeCommit([&] { stoppedAtCommit = server("stop"); });
+
+        int bed = 3;
+        QString entryIfStored;
+        if (change == "save") {
+            bed = 4;
+            entryIfStored = QStringLiteral("鈴木_一郎_昭和10年5月3日");
+            a.admit(bed, patient("鈴木", "一郎", "10年"));
+        } else if (change == "discharge") {
+            a.t.prompter.answers = {true, false}; // discharge, keep the record
+            dischargePatient(a.t.ctx, a.model(), bed);
+        } else {
+            bed = 7;
+            entryIfStored = sato;
+            a.t.prompter.answers = {true};
+            readmitClick(a.t.ctx, a.model(), bed, sato);
+        }
+        a.store->setBeforeCommit({});
+        QCOMPARE(stoppedAtCommit, when == "during");
+        if (when == "after")
+            QVERIFY(server("stop"));
+
+        QStringList messages;
+        for (const auto &asked : std::as_const(a.t.prompter.asked))
+            if (asked.kind == DialogKind::Error || asked.kind == DialogKind::Info)
+                messages << asked.text;
+        QCOMPARE(messages, told.isEmpty() ? QStringList() : QStringList {told});
+
+        QVERIFY(server("start"));
+        a.store->setHeartbeat(200);
+        Terminal b(s.connectionString(), "b");
+        QVERIFY(b.connected);
+        const QString unchanged = change == "discharge" ? sato : QString();
+        QCOMPARE(b.stored(bed), stored ? entryIfStored : unchanged);
+        // A's board shows what the store holds once it has reconnected.
+        QTRY_COMPARE_WITH_TIMEOUT(a.model().bedEntry(bed), b.stored(bed), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.t.ctx.storeFault.isEmpty(), 15000);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "board/bedops.h"
 #include "board/boardcontroller.h"
 #include "board/wardlayout.h"
+#include "core/errorlog.h"
 #include "core/startup.h"
 #include "facility/facilityinfo.h"
 #include "facility/options.h"
@@ -206,6 +207,49 @@ private slots:
         QCOMPARE(b.board->dates(), (QStringList {"令和08年12月10日", day1}));
     }
 
+    // The record a move needs is gone when B acts: A discharged the patient
+    // B still shows, or erased the kept record B's chooser still lists. B
+    // is told of the other terminal, never the error report, and shows the
+    // store.
+    void moveLosesRaceForItsRecord_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("discharge keeping a record discharged meanwhile") << "discharge";
+        QTest::newRow("readmission of a record erased meanwhile") << "readmit";
+    }
+    void moveLosesRaceForItsRecord()
+    {
+        QFETCH(QString, action);
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        Terminal a(s.connectionString(), "a"), b(s.connectionString(), "b");
+        QCOMPARE(int(a.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
+        if (action == "readmit") {
+            a.t.prompter.answers = {true, false}; // discharge, keep the record
+            QVERIFY(dischargePatient(a.t.ctx, a.model(), 3));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(b.model().bedEntry(3), a.model().bedEntry(3), 1000);
+        b.board->setHeld(true);
+        if (action == "discharge") {
+            a.t.prompter.answers = {true, false};
+            QVERIFY(dischargePatient(a.t.ctx, a.model(), 3));
+            b.t.prompter.answers = {true, false};
+            QVERIFY(dischargePatient(b.t.ctx, b.model(), 3));
+            QCOMPARE(b.model().bedEntry(3), QString()); // the store's board
+        } else {
+            a.t.prompter.answers = {true};
+            QVERIFY(readmitClick(a.t.ctx, a.model(), 7, SatoKey).readmitted);
+            a.t.prompter.answers = {true};
+            QVERIFY(erasePatient(a.t.ctx, a.model(), 7));
+            b.t.prompter.answers = {true};
+            QVERIFY(!readmitClick(b.t.ctx, b.model(), 8, SatoKey).readmitted);
+            QCOMPARE(b.model().bedEntry(8), QString());
+        }
+        QCOMPARE(b.t.prompter.asked.constLast().text, storetext::ChangedElsewhere);
+        QVERIFY(!b.t.prompter.texts().contains(unexpectedErrorText()));
+        QVERIFY(!a.store->hasRecord(RecordRef::today(SatoKey)));
+    }
+
     // A record moved (readmitted, discharged) by a change made from an old
     // reading, after another terminal has moved or erased it: refused, so
     // an erased patient never comes back.
@@ -332,7 +376,8 @@ private slots:
             QCOMPARE(loginIds(onB), (QStringList {"Administrator", "ito"})); // theirs, reloaded
             QVERIFY(addStaff(onB, "kato", QStringLiteral("加藤")));
             QVERIFY(onB.apply());
-            WardDatabaseSettings fresh(QStringLiteral("a"));
+            s.connect(QStringLiteral("fresh")); // A's own connection is its store's
+            WardDatabaseSettings fresh(QStringLiteral("fresh"));
             QVERIFY(fresh.load(nullptr));
             QCOMPARE(fresh.value("Pass", "cnt"), QStringLiteral("3"));
             QVERIFY(fresh.value("Pass", "user2").startsWith("ito,"));

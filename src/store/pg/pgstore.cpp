@@ -60,6 +60,12 @@ QString boundedConnectionString(const QString &ward)
                                            {QStringLiteral("options"), QStringLiteral("-c statement_timeout=5000")}});
 }
 
+// A whole ward copied by a command-line run, never from the board.
+constexpr int LongCallMs = 10 * 60 * 1000;
+
+// How long a heartbeat may go unanswered before the connection is cut.
+constexpr qint64 ProbeDeadlineMs = 2000;
+
 // An empty text, never SQL's null (the driver binds a null QString as null).
 QString text(const QString &s)
 {
@@ -89,6 +95,27 @@ QStringList nameList(QSqlQuery &q)
     return sorted(q.value(0).toString().split(QLatin1Char('/')));
 }
 
+QString cacheKey(const RecordRef &ref)
+{
+    return QString::number(int(ref.place)) + QLatin1Char('/') + ref.snapshot + QLatin1Char('/') + ref.key;
+}
+
+// Two stores never share a connection: each owns its own on its own thread.
+QString uniqueName(const QString &name)
+{
+    static std::atomic<int> stores {0};
+    return name + QLatin1Char('#') + QString::number(++stores);
+}
+
+// Today's layout when it cannot be read.
+StoredLayout unreadLayout()
+{
+    StoredLayout layout;
+    layout.beds.state = StoreRead::Failed;
+    layout.beds.badLine = 1;
+    return layout;
+}
+
 LayoutPart decodePart(const QByteArray &bytes)
 {
     LayoutPart part;
@@ -109,20 +136,49 @@ LayoutPart decodePart(const QByteArray &bytes)
 PgStore::PgStore(QString connectionString, QString lockPath, QString connectionName)
     : m_connectionString(std::move(connectionString))
     , m_lockPath(std::move(lockPath))
-    , m_name(std::move(connectionName))
+    , m_name(uniqueName(connectionName))
+    , m_home(std::make_unique<QObject>())
+    , m_thread(std::make_unique<DatabaseThread>())
 { }
 
 PgStore::~PgStore()
 {
     m_heartbeat.reset();
-    QObject::disconnect(m_notification);
-    m_settings.reset();
-    {
-        QSqlDatabase d = QSqlDatabase::database(m_name, false);
-        if (d.isValid())
-            d.close();
-    }
-    QSqlDatabase::removeDatabase(m_name);
+    m_watchdog.reset();
+    m_thread->run([this] {
+        QObject::disconnect(m_notification);
+        m_settings.reset();
+        m_thread->forgetConnection();
+        {
+            QSqlDatabase d = QSqlDatabase::database(m_name, false);
+            if (d.isValid())
+                d.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    });
+    m_thread.reset();
+}
+
+template <class R, class F> R PgStore::onConnection(R whenLost, F &&f, int deadlineMs)
+{
+    // While the board waits for the server to come back, nothing waits for
+    // it: not even behind the heartbeat's reconnect.
+    if (m_lost && m_heartbeat)
+        return whenLost;
+    R result = whenLost;
+    m_thread->run([&] { result = f(); }, deadlineMs);
+    return result;
+}
+
+void PgStore::tell(Event event)
+{
+    QMetaObject::invokeMethod(
+        m_home.get(),
+        [this, event] {
+            if (m_listener)
+                m_listener(event);
+        },
+        Qt::QueuedConnection);
 }
 
 QSqlDatabase PgStore::db() const
@@ -132,10 +188,14 @@ QSqlDatabase PgStore::db() const
 
 bool PgStore::open(QString *error, int passwordIterations)
 {
+    if (!m_thread->onThread())
+        return onConnection(false, [&] { return open(error, passwordIterations); });
     QSqlDatabase d = wardschema::openConnection(boundedConnectionString(m_connectionString), m_name, error);
+    m_thread->watchConnection(d);
     if (!d.isOpen() || !wardschema::migrate(d, error))
         return false;
-    m_settings = std::make_unique<WardDatabaseSettings>(m_name, passwordIterations);
+    m_settings = std::make_unique<WardDatabaseSettings>(
+        m_name, passwordIterations, [this](const std::function<void()> &job) { m_thread->run(job); });
     if (!m_settings->load(error))
         return false;
     return subscribe(error);
@@ -154,12 +214,15 @@ bool PgStore::subscribe(QString *error)
             *error = driver->lastError().text();
         return false;
     }
-    m_notification
-        = QObject::connect(driver, &QSqlDriver::notification,
-                           [this](const QString &name, QSqlDriver::NotificationSource source, const QVariant &) {
-                               if (name == ChangeChannel && source == QSqlDriver::OtherSource && m_listener)
-                                   m_listener(Event::Changed);
-                           });
+    // Heard on the connection's thread, told on the board's.
+    m_notification = QObject::connect(
+        driver, &QSqlDriver::notification, m_home.get(),
+        [this](const QString &name, QSqlDriver::NotificationSource source, const QVariant &) {
+            // Heard just before the server went: the reconnect reads it all.
+            if (name == ChangeChannel && source == QSqlDriver::OtherSource && m_listener && !m_lost)
+                m_listener(Event::Changed);
+        },
+        Qt::QueuedConnection);
     return true;
 }
 
@@ -171,6 +234,18 @@ void PgStore::setHeartbeat(int milliseconds)
 
 void PgStore::checkConnection()
 {
+    // The board never waits for the heartbeat: it runs on the connection's
+    // thread, one at a time, and the watchdog cuts one left unanswered.
+    if (m_probing.exchange(true))
+        return;
+    m_thread->post([this] {
+        probe();
+        m_probing = false;
+    });
+}
+
+void PgStore::probe()
+{
     QSqlDatabase d = db();
     if (!m_lost) {
         QSqlQuery q(d);
@@ -181,26 +256,60 @@ void PgStore::checkConnection()
     }
     // Reconnect; the notifications sent meanwhile are lost, so the board
     // reads everything again.
+    m_thread->forgetConnection();
     d.close();
-    if (!d.open() || !subscribe(nullptr))
+    if (!d.open())
+        return;
+    m_thread->watchConnection(d);
+    if (!subscribe(nullptr))
         return;
     m_lost = false;
-    if (m_listener)
-        m_listener(Event::Regained);
+    tell(Event::Regained);
 }
 
 void PgStore::connectionLost()
 {
-    if (m_lost)
+    if (m_lost.exchange(true))
         return;
-    m_lost = true;
-    if (m_listener)
-        m_listener(Event::Lost);
+    tell(Event::Lost);
+}
+
+bool PgStore::serverGone()
+{
+    if (!m_thread->onThread())
+        return onConnection(true, [&] { return serverGone(); });
+    if (m_lost)
+        return true;
+    QSqlDatabase d = db();
+    QSqlQuery q(d);
+    if (d.isOpen() && q.exec(QStringLiteral("select 1")))
+        return false;
+    connectionLost();
+    return true;
+}
+
+bool PgStore::reachable()
+{
+    // Without a heartbeat (a command-line run) nothing else reconnects.
+    if (m_lost && !m_heartbeat)
+        m_thread->run([this] { probe(); });
+    return !m_lost;
+}
+
+bool PgStore::lastReadRecord(const RecordRef &ref, QByteArray *bytes)
+{
+    const auto it = m_lastRead.constFind(cacheKey(ref));
+    if (it == m_lastRead.constEnd())
+        return false;
+    *bytes = *it;
+    return true;
 }
 
 bool PgStore::connected() const
 {
-    return db().isOpen();
+    bool open = false;
+    m_thread->run([&] { open = db().isOpen(); });
+    return open && !m_lost;
 }
 
 bool PgStore::prepare(QString *message)
@@ -228,14 +337,15 @@ void PgStore::unlock()
 
 StoredLayout PgStore::readLayout(const QString &snapshot)
 {
+    if (!m_thread->onThread())
+        return onConnection(unreadLayout(), [&] { return readLayout(snapshot); });
     StoredLayout layout;
     if (snapshot.isEmpty()) {
         QSqlQuery beds = prepared(db(), QStringLiteral("select entry from ward_bed order by bed"));
         QSqlQuery rooms = prepared(db(), QStringLiteral("select number, colour from ward_room order by room"));
         if (!exec(beds, nullptr) || !exec(rooms, nullptr)) {
-            layout.beds.state = StoreRead::Failed;
-            layout.beds.badLine = 1;
-            return layout;
+            serverGone();
+            return unreadLayout();
         }
         while (beds.next())
             layout.beds.lines << beds.value(0).toString();
@@ -254,6 +364,7 @@ StoredLayout PgStore::readLayout(const QString &snapshot)
         q.addBindValue(snapshot);
         q.addBindValue(fileName(name));
         if (!exec(q, nullptr)) {
+            serverGone();
             part->state = StoreRead::Failed;
             part->badLine = 1;
             return layout;
@@ -269,8 +380,12 @@ StoredLayout PgStore::readLayout(const QString &snapshot)
 
 StoreRead PgStore::readRecord(const RecordRef &ref, QByteArray *bytes, QString *error)
 {
+    if (!m_thread->onThread())
+        return onConnection(StoreRead::Failed, [&] { return readRecord(ref, bytes, error); });
     if (ref.key.isEmpty())
         return StoreRead::Missing;
+    if (!reachable())
+        return StoreRead::Failed;
     QSqlQuery q;
     if (ref.place == RecordPlace::Snapshot) {
         // A snapshot imported from a Windows PC may name it in code page 932.
@@ -288,11 +403,14 @@ StoreRead PgStore::readRecord(const RecordRef &ref, QByteArray *bytes, QString *
         q.addBindValue(placeName(ref.place));
         q.addBindValue(ref.key);
     }
-    if (!exec(q, error))
+    if (!exec(q, error)) {
+        serverGone();
         return StoreRead::Failed;
+    }
     if (!q.next())
         return StoreRead::Missing;
     *bytes = q.value(0).toByteArray();
+    m_lastRead.insert(cacheKey(ref), *bytes);
     return StoreRead::Read;
 }
 
@@ -304,6 +422,8 @@ bool PgStore::hasRecord(const RecordRef &ref)
 
 QStringList PgStore::keptRecords()
 {
+    if (!m_thread->onThread())
+        return onConnection(QStringList(), [&] { return keptRecords(); });
     QSqlQuery q = prepared(
         db(), QStringLiteral(
                   "select string_agg(key, '/' order by key collate \"C\") from patient_record where place = 'kept'"));
@@ -312,6 +432,8 @@ QStringList PgStore::keptRecords()
 
 bool PgStore::readPhoto(const RecordRef &ref, const QString &storedPath, QByteArray *bytes)
 {
+    if (!m_thread->onThread())
+        return onConnection(false, [&] { return readPhoto(ref, storedPath, bytes); });
     // A snapshot's record shows the picture the patient's record still
     // keeps under the same path, else the file itself where it can be read.
     QSqlQuery q = ref.place == RecordPlace::Snapshot
@@ -345,6 +467,7 @@ void PgStore::setChangeListener(std::function<void(Event)> listener)
     m_listener = std::move(listener);
     if (!m_listener) {
         m_heartbeat.reset();
+        m_watchdog.reset();
         return;
     }
     if (!m_heartbeat) {
@@ -352,6 +475,16 @@ void PgStore::setChangeListener(std::function<void(Event)> listener)
         m_heartbeat->setInterval(2000);
         QObject::connect(m_heartbeat.get(), &QTimer::timeout, [this] { checkConnection(); });
         m_heartbeat->start();
+        // A heartbeat the server leaves unanswered: the connection is cut,
+        // the heartbeat fails and the board shows the banner, all within
+        // seconds of the server hanging.
+        m_watchdog = std::make_unique<QTimer>();
+        m_watchdog->setInterval(250);
+        QObject::connect(m_watchdog.get(), &QTimer::timeout, [this] {
+            if (m_probing && m_thread->runningFor() > ProbeDeadlineMs)
+                m_thread->cut();
+        });
+        m_watchdog->start();
     }
 }
 
@@ -422,6 +555,8 @@ bool PgStore::applyLayout(QSqlDatabase &d, const LayoutLines &l, const std::opti
 
 ChangeResult PgStore::apply(const WardChange &change, QString *error)
 {
+    if (!m_thread->onThread())
+        return onConnection(ChangeResult::NotSaved, [&] { return apply(change, error); });
     for (const RecordWrite &w : change.writes) {
         if (w.ref.place == RecordPlace::Snapshot || w.ref.key.isEmpty()) {
             if (error)
@@ -436,11 +571,13 @@ ChangeResult PgStore::apply(const WardChange &change, QString *error)
             return ChangeResult::Failed;
         }
     }
+    if (!reachable())
+        return ChangeResult::NotSaved;
     QSqlDatabase d = db();
     if (!d.transaction()) {
         if (error)
             *error = d.lastError().text();
-        return ChangeResult::Failed;
+        return serverGone() ? ChangeResult::NotSaved : ChangeResult::Failed;
     }
     bool ok = true;
     bool conflict = false;
@@ -533,14 +670,27 @@ ChangeResult PgStore::apply(const WardChange &change, QString *error)
     if (ok)
         ok = insertHistory(d, change.events, error);
     ok = ok && notifyOthers(d, error);
-    if (ok && d.commit())
-        return ChangeResult::Done;
-    if (ok && error)
-        *error = d.lastError().text();
+    if (ok) {
+        if (m_beforeCommit)
+            m_beforeCommit();
+        if (d.commit()) {
+            for (const RecordRef &r : change.removals)
+                m_lastRead.remove(cacheKey(r));
+            for (const RecordWrite &w : change.writes)
+                m_lastRead.insert(cacheKey(w.ref), w.bytes);
+            return ChangeResult::Done;
+        }
+        if (error)
+            *error = d.lastError().text();
+        d.rollback();
+        // The commit went out and no answer came back: it may be stored.
+        return serverGone() ? ChangeResult::Unknown : ChangeResult::Failed;
+    }
     d.rollback();
-    if (!conflict && !QSqlQuery(d).exec(QStringLiteral("select 1")))
-        connectionLost(); // a save in flight when the server went: not saved
-    return conflict ? ChangeResult::Conflict : ChangeResult::Failed;
+    if (conflict)
+        return ChangeResult::Conflict;
+    // Never committed: a change cut off before its commit is not stored.
+    return serverGone() ? ChangeResult::NotSaved : ChangeResult::Failed;
 }
 
 bool PgStore::insertHistory(QSqlDatabase &d, const QList<HistoryEvent> &events, QString *error)
@@ -560,10 +710,14 @@ bool PgStore::insertHistory(QSqlDatabase &d, const QList<HistoryEvent> &events, 
 
 bool PgStore::readHistory(QList<HistoryEvent> *events, QString *error)
 {
+    if (!m_thread->onThread())
+        return onConnection(false, [&] { return readHistory(events, error); });
     QSqlQuery q = prepared(db(), QStringLiteral("select id, at, login_id, staff_name, kind, room, bed, patient_key,"
                                                 " detail from ward_history order by seq"));
-    if (!exec(q, error))
+    if (!exec(q, error)) {
+        serverGone();
         return false;
+    }
     QList<HistoryEvent> all;
     while (q.next()) {
         HistoryEvent e;
@@ -585,9 +739,13 @@ bool PgStore::hasFacility()
 
 StoreRead PgStore::readFacility(QByteArray *bytes, QString *error)
 {
+    if (!m_thread->onThread())
+        return onConnection(StoreRead::Failed, [&] { return readFacility(bytes, error); });
     QSqlQuery q = prepared(db(), QStringLiteral("select content from facility where id = 1"));
-    if (!exec(q, error))
+    if (!exec(q, error)) {
+        serverGone();
         return StoreRead::Failed;
+    }
     if (!q.next())
         return StoreRead::Missing;
     *bytes = q.value(0).toByteArray();
@@ -596,6 +754,8 @@ StoreRead PgStore::readFacility(QByteArray *bytes, QString *error)
 
 ChangeResult PgStore::writeFacility(const QByteArray &bytes, const std::optional<QByteArray> &expected, QString *error)
 {
+    if (!m_thread->onThread())
+        return onConnection(ChangeResult::NotSaved, [&] { return writeFacility(bytes, expected, error); });
     // One statement each way, so two terminals cannot both pass the check.
     QSqlQuery q;
     if (!expected) {
@@ -613,10 +773,12 @@ ChangeResult PgStore::writeFacility(const QByteArray &bytes, const std::optional
         q.addBindValue(bytes);
         q.addBindValue(*expected);
     }
+    if (!reachable())
+        return ChangeResult::NotSaved;
     if (!exec(q, error)) {
-        if (!QSqlQuery(db()).exec(QStringLiteral("select 1")))
-            connectionLost();
-        return ChangeResult::Failed;
+        // One statement, committed by the server as it runs: an answer lost
+        // on the way may hide a stored form.
+        return serverGone() ? ChangeResult::Unknown : ChangeResult::Failed;
     }
     if (expected && q.numRowsAffected() != 1) {
         if (error)
@@ -628,6 +790,8 @@ ChangeResult PgStore::writeFacility(const QByteArray &bytes, const std::optional
 
 QStringList PgStore::snapshots()
 {
+    if (!m_thread->onThread())
+        return onConnection(QStringList(), [&] { return snapshots(); });
     QSqlQuery q
         = prepared(db(), QStringLiteral("select string_agg(day, '/' order by day collate \"C\") from snapshot_day"));
     return nameList(q);
@@ -651,6 +815,8 @@ bool PgStore::todayLayoutFiles(QList<QPair<QString, QByteArray>> *files, QString
 
 SnapshotCopy PgStore::takeSnapshot(const QString &day, const QString &keepIfPresent)
 {
+    if (!m_thread->onThread())
+        return onConnection(SnapshotCopy(), [&] { return takeSnapshot(day, keepIfPresent); });
     SnapshotCopy r;
     QSqlDatabase d = db();
     QString error;
@@ -709,6 +875,8 @@ SnapshotCopy PgStore::takeSnapshot(const QString &day, const QString &keepIfPres
 
 bool PgStore::removeSnapshot(const QString &name, const QList<HistoryEvent> &events, QString *error)
 {
+    if (!m_thread->onThread())
+        return onConnection(false, [&] { return removeSnapshot(name, events, error); });
     error->clear();
     QSqlDatabase d = db();
     if (!d.transaction()) {
@@ -735,6 +903,8 @@ bool PgStore::removeSnapshot(const QString &name, const QList<HistoryEvent> &eve
 
 bool PgStore::isEmptyWard(bool *empty, QString *error)
 {
+    if (!m_thread->onThread())
+        return onConnection(false, [&] { return isEmptyWard(empty, error); }, LongCallMs);
     QSqlQuery q = prepared(db(), QStringLiteral("select (select count(*) from patient_record)"
                                                 " + (select count(*) from snapshot_day)"
                                                 " + (select count(*) from ward_bed where entry <> ''),"
@@ -762,6 +932,8 @@ bool PgStore::isEmptyWard(bool *empty, QString *error)
 
 bool PgStore::importWard(const WardImage &ward, QString *error)
 {
+    if (!m_thread->onThread())
+        return onConnection(false, [&] { return importWard(ward, error); }, LongCallMs);
     QList<StaffAccount> rows;
     if (!staffRows(ward.settings, &rows, error))
         return false;
@@ -856,6 +1028,8 @@ bool PgStore::importWard(const WardImage &ward, QString *error)
 
 bool PgStore::readWard(WardImage *ward, QString *error)
 {
+    if (!m_thread->onThread())
+        return onConnection(false, [&] { return readWard(ward, error); }, LongCallMs);
     WardImage w;
     const StoredLayout l = readLayout(QString());
     if (l.beds.state != StoreRead::Read) {

@@ -1,12 +1,19 @@
 #pragma once
 // The ward kept in a PostgreSQL database shared by every terminal: one row
 // per bed and per room, records as the code page 932 bytes the folder store
-// holds, snapshots as the files of their day.
+// holds, snapshots as the files of their day. The connection belongs to a
+// thread of its own: every public call runs there through onConnection()
+// and returns within its deadline, however the server behaves; a new call
+// must do the same (the connection cannot be used from any other thread).
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
+
+#include "databasethread.h"
 
 #include "store/wardstore.h"
 #include "wardimage.h"
@@ -43,6 +50,11 @@ public:
     QStringList keptRecords() override;
     bool readPhoto(const RecordRef &ref, const QString &storedPath, QByteArray *bytes) override;
     ChangeResult apply(const WardChange &change, QString *error) override;
+    bool reachable() override;
+    bool lastReadRecord(const RecordRef &ref, QByteArray *bytes) override;
+    // Called after a change's statements, just before its commit is sent:
+    // lets a test take the server away at that moment.
+    void setBeforeCommit(std::function<void()> hook) { m_beforeCommit = std::move(hook); }
     bool readHistory(QList<HistoryEvent> *events, QString *error) override;
     bool hasFacility() override;
     StoreRead readFacility(QByteArray *bytes, QString *error) override;
@@ -67,6 +79,12 @@ public:
     bool readWard(WardImage *ward, QString *error);
 
 private:
+    // Runs f on the connection's thread, bounded (see DatabaseThread);
+    // whenLost at once while the heartbeat waits for the server.
+    template <class R, class F>
+    R onConnection(R whenLost, F &&f, int deadlineMs = DatabaseThread::CallDeadlineMs);
+    // Tells the listener, on the thread that set it.
+    void tell(Event event);
     QSqlDatabase db() const;
     bool applyLayout(QSqlDatabase &d, const LayoutLines &layout, const std::optional<LayoutLines> &base, bool *conflict,
                      QString *error);
@@ -82,9 +100,21 @@ private:
     std::function<void(Event)> m_listener;
     QMetaObject::Connection m_notification;
     std::unique_ptr<QTimer> m_heartbeat;
-    bool m_lost = false;
+    std::unique_ptr<QTimer> m_watchdog;
+    std::unique_ptr<QObject> m_home; // lives on the thread that made the store
+    std::unique_ptr<DatabaseThread> m_thread;
+    std::atomic<bool> m_lost {false};
+    std::atomic<bool> m_probing {false};
+    std::function<void()> m_beforeCommit;
+    // The records as this terminal last read or wrote them, for a record
+    // window opened while the server cannot be reached.
+    QHash<QString, QByteArray> m_lastRead;
+    // After a failed call: whether the server is gone (then the board is told).
+    bool serverGone();
     bool subscribe(QString *error);
     void checkConnection();
+    // On the connection's thread: the heartbeat's statement, or a reconnect.
+    void probe();
     void connectionLost();
     bool insertHistory(QSqlDatabase &d, const QList<HistoryEvent> &events, QString *error);
 };

@@ -124,16 +124,29 @@ bool writeAccountsAndOptions(QSqlDatabase &db, const QList<StaffAccount> &rows, 
     return ok;
 }
 
-WardDatabaseSettings::WardDatabaseSettings(QString connectionName, int iterations)
+WardDatabaseSettings::WardDatabaseSettings(QString connectionName, int iterations, Runner runner)
     : m_connection(std::move(connectionName))
     , m_iterations(iterations)
+    , m_runner(std::move(runner))
 { }
+
+void WardDatabaseSettings::onConnection(const std::function<void()> &job) const
+{
+    if (m_runner)
+        m_runner(job);
+    else
+        job();
+}
 
 bool WardDatabaseSettings::load(QString *error)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     Map map;
-    if (!readWard(db, &map, error))
+    bool read = false;
+    onConnection([&] {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        read = readWard(db, &map, error);
+    });
+    if (!read)
         return false;
     setStored(map);
     return true;
@@ -142,7 +155,6 @@ bool WardDatabaseSettings::load(QString *error)
 bool WardDatabaseSettings::commit(QString *error)
 {
     setConflicted(false);
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     const Map &before = stored();
     const bool accountsChanged = section(values(), PassPrefix) != section(before, PassPrefix);
     QStringList optionsChanged;
@@ -176,6 +188,16 @@ bool WardDatabaseSettings::commit(QString *error)
         }
     }
 
+    bool committed = false;
+    onConnection([&] { committed = commitTransaction(map, rows, accountsChanged, optionsChanged, error); });
+    return committed;
+}
+
+bool WardDatabaseSettings::commitTransaction(const Map &map, const QList<StaffAccount> &rows, bool accountsChanged,
+                                             const QStringList &optionsChanged, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const Map &before = stored();
     if (!db.transaction()) {
         if (error)
             *error = db.lastError().text();

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 #include "core/appcontext.h"
 #include "core/settingsstore.h"
@@ -22,8 +24,11 @@ bool writeAccountsAndOptions(QSqlDatabase &db, const QList<StaffAccount> &rows, 
 
 class WardDatabaseSettings : public SettingsStore {
 public:
-    // connectionName: an open connection to the ward database.
-    explicit WardDatabaseSettings(QString connectionName, int iterations = 100000);
+    // Runs a job where the connection may be used (the thread that owns it).
+    using Runner = std::function<void(const std::function<void()> &job)>;
+    // connectionName: an open connection to the ward database; runner:
+    // where its statements run (empty: on the calling thread).
+    explicit WardDatabaseSettings(QString connectionName, int iterations = 100000, Runner runner = {});
 
     // Reads the accounts and options; false with *error.
     bool load(QString *error);
@@ -35,8 +40,12 @@ public:
     int iterations() const { return m_iterations; }
 
 private:
+    void onConnection(const std::function<void()> &job) const;
+    bool commitTransaction(const Map &map, const QList<StaffAccount> &rows, bool accountsChanged,
+                           const QStringList &optionsChanged, QString *error);
     QString m_connection;
     int m_iterations;
+    Runner m_runner;
 };
 
 } // namespace velto
