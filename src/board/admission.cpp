@@ -31,7 +31,7 @@ enum class Moved { Done, Refused, Failed, Conflict };
 
 // Tells why a move failed and shows the store's board after a lost race.
 Moved tellMoveFailure(AppContext &ctx, BoardModel &model, BusyGuard *busy, ChangeResult result,
-                      const QString &procedure)
+                      const QString &procedure, const QString &error = QString())
 {
     if (busy)
         busy->release();
@@ -39,7 +39,7 @@ Moved tellMoveFailure(AppContext &ctx, BoardModel &model, BusyGuard *busy, Chang
         showChangedElsewhere(ctx, model);
         return Moved::Conflict;
     }
-    tellChangeFailure(ctx, result, procedure);
+    tellChangeFailure(ctx, result, procedure, error);
     return Moved::Failed;
 }
 
@@ -51,7 +51,7 @@ Moved commitMove(AppContext &ctx, BoardModel &model, BusyGuard &busy, int bed, c
     QString error;
     const ChangeResult result = ctx.store->apply(change, &error);
     if (result != ChangeResult::Done)
-        return tellMoveFailure(ctx, model, &busy, result, procedure);
+        return tellMoveFailure(ctx, model, &busy, result, procedure, error);
     model.setBedEntry(bed, newEntry);
     model.setStoredLayout(change.layout);
     return Moved::Done;

@@ -227,7 +227,7 @@ LayoutSaveResult saveWardLayout(AppContext &ctx, BoardModel &model, const QList<
     case ChangeResult::Failed:
     case ChangeResult::NotSaved:
     case ChangeResult::Unknown:
-        tellChangeFailure(ctx, result, SaveProc);
+        tellChangeFailure(ctx, result, SaveProc, error);
         return LayoutSaveResult::Failed;
     }
     model.setStoredLayout(layout);

@@ -282,7 +282,7 @@ public:
 private:
     QString failed() const
     {
-        return QStringLiteral("ファイルを書き込めませんでした。") + QLatin1Char('\r') + nativePath(m_target);
+        return notWrittenText(m_target);
     }
 
     QString m_target;
@@ -480,6 +480,11 @@ QString fieldRefusal(const QString &fieldName, const QString &value)
     return fieldName + QStringLiteral("に保存できない文字があります。") + QLatin1Char('\r')
            + QStringLiteral("次の文字は保存できません：") + chars + QLatin1Char('\r')
            + QStringLiteral("別の文字に置き換えてから保存してください。");
+}
+
+QString notWrittenText(const QString &path)
+{
+    return QStringLiteral("ファイルを書き込めませんでした。") + QLatin1Char('\r') + nativePath(path);
 }
 
 bool makeDataFolder(const QString &path)
@@ -789,7 +794,7 @@ bool applyIntent(const QDir &folder, const QStringList &steps, QString *error)
             if (!stepAllowed(QStringLiteral("rename ") + parts.at(2))
                 || (QFileInfo::exists(staged) && !platform::replaceFile(staged, target))) {
                 setError(error,
-                         QStringLiteral("ファイルを書き込めませんでした。") + QLatin1Char('\r') + nativePath(target));
+                         notWrittenText(target));
                 return false;
             }
         } else if (parts.value(0) == QLatin1String("D") && parts.size() == 2) {
@@ -807,13 +812,13 @@ bool applyIntent(const QDir &folder, const QStringList &steps, QString *error)
                 continue; // appended before
             if (!stepAllowed(QStringLiteral("append ") + parts.at(2)) || !appendLine(staged, target, parts.at(3))) {
                 setError(error,
-                         QStringLiteral("ファイルを書き込めませんでした。") + QLatin1Char('\r') + nativePath(target));
+                         notWrittenText(target));
                 return false;
             }
             // Appended: a crash before the staged line goes is caught by its id.
             if (!stepAllowed(QStringLiteral("appended ") + parts.at(2)) || !QFile::remove(staged)) {
                 setError(error,
-                         QStringLiteral("ファイルを書き込めませんでした。") + QLatin1Char('\r') + nativePath(target));
+                         notWrittenText(target));
                 return false;
             }
         } else if (parts.value(0) == QLatin1String("M") && parts.size() == 3) {
@@ -881,7 +886,7 @@ bool Change::commit(QString *error)
         const QString relative = folder.relativeFilePath(w.first);
         if (relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative)) {
             setError(error,
-                     QStringLiteral("ファイルを書き込めませんでした。") + QLatin1Char('\r') + nativePath(w.first));
+                     notWrittenText(w.first));
             return false;
         }
         // Staged in the change's own folder: a clean-up of the target's
@@ -889,7 +894,7 @@ bool Change::commit(QString *error)
         auto file = std::make_unique<StagedFile>(w.first, m_folder);
         if (!stepAllowed(QStringLiteral("stage ") + relative)) {
             setError(error,
-                     QStringLiteral("ファイルを書き込めませんでした。") + QLatin1Char('\r') + nativePath(w.first));
+                     notWrittenText(w.first));
             return false;
         }
         if (!file->write(w.second, error))
@@ -897,7 +902,7 @@ bool Change::commit(QString *error)
         // What goes in its place must be what was meant, byte for byte.
         if (!sameBytes(file->stagedPath(), w.second)) {
             setError(error,
-                     QStringLiteral("ファイルを書き込めませんでした。") + QLatin1Char('\r') + nativePath(w.first));
+                     notWrittenText(w.first));
             return false;
         }
         steps << QStringLiteral("R\t%1\t%2").arg(QFileInfo(file->stagedPath()).fileName(), relative);
@@ -910,14 +915,14 @@ bool Change::commit(QString *error)
         if (QDir::isAbsolutePath(relative) || relative.startsWith(QLatin1String("../../")) || a.id.isEmpty()
             || a.id.contains(QLatin1Char('\t')) || !a.line.endsWith("\r\n")) {
             setError(error,
-                     QStringLiteral("ファイルを書き込めませんでした。") + QLatin1Char('\r') + nativePath(a.path));
+                     notWrittenText(a.path));
             return false;
         }
         auto file = std::make_unique<StagedFile>(a.path, m_folder);
         if (!stepAllowed(QStringLiteral("stage ") + relative) || !journalAppendable(a.path)
             || !file->write(a.line, error)) {
             setError(error,
-                     QStringLiteral("ファイルを書き込めませんでした。") + QLatin1Char('\r') + nativePath(a.path));
+                     notWrittenText(a.path));
             return false;
         }
         steps << QStringLiteral("A\t%1\t%2\t%3").arg(QFileInfo(file->stagedPath()).fileName(), relative, a.id);
@@ -952,14 +957,14 @@ bool Change::commit(QString *error)
     // Never one that the next start would refuse to complete.
     const QString cleanFolder = QDir::cleanPath(folder.absolutePath());
     if (QFileInfo(cleanFolder).fileName() == kWardChangeFolder && !intentStaysInWard(cleanFolder, steps)) {
-        setError(error, QStringLiteral("ファイルを書き込めませんでした。") + QLatin1Char('\r') + nativePath(intent));
+        setError(error, notWrittenText(intent));
         return false;
     }
     QByteArray intentBytes;
     if (!encodeLines(intent, steps, &intentBytes, error))
         return false;
     if (!stepAllowed(QStringLiteral("intent"))) {
-        setError(error, QStringLiteral("ファイルを書き込めませんでした。") + QLatin1Char('\r') + nativePath(intent));
+        setError(error, notWrittenText(intent));
         return false;
     }
     if (!writeAtomic(intent, intentBytes, error))

@@ -52,6 +52,10 @@ QString unholdableCharacters(const QString &text);
 // the characters; empty when the value can be stored.
 QString fieldRefusal(const QString &fieldName, const QString &value);
 
+// "ファイルを書き込めませんでした。", a carriage return and the file: how every
+// writer here tells of a file it could not write.
+QString notWrittenText(const QString &path);
+
 // Creates a data folder and its parents. In a folder shared through its
 // group (setgid), new folders get 2770 so every member can write in them.
 bool makeDataFolder(const QString &path);

@@ -180,7 +180,7 @@ bool writePatientRecord(AppContext &ctx, const RecordRef &ref, const PatientReco
     change.writes.append({ref, bytes});
     QString error;
     if (const ChangeResult result = ctx.store->apply(change, &error); result != ChangeResult::Done) {
-        tellChangeFailure(ctx, result, RecordSaveProcedure);
+        tellChangeFailure(ctx, result, RecordSaveProcedure, error);
         return false;
     }
     if (stamp)

@@ -324,7 +324,7 @@ SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool t
     case ChangeResult::Failed:
     case ChangeResult::NotSaved:
     case ChangeResult::Unknown:
-        tellChangeFailure(ctx, applied, RecordSaveProcedure);
+        tellChangeFailure(ctx, applied, RecordSaveProcedure, error);
         result.outcome = SaveResult::Failed;
         result.outcomeUnknown = applied == ChangeResult::Unknown;
         return result;

@@ -127,6 +127,11 @@ inline const QString OutcomeUnknown
 inline const QString RecordFromCache
     = QStringLiteral("サーバーに接続できないため、最後に読み込んだ内容を表示しています（閲覧のみ）");
 inline const QString RecordUnavailable = QStringLiteral("サーバーに接続できないため、患者情報を表示できません。");
+// A change stopped before anything was replaced because a file it must
+// write (a record, the layout, the history) cannot be written; %1 is the
+// writer's text naming the file.
+inline const QString FileNotWritten
+    = QStringLiteral("%1\r変更は保存されていません。ディスクの空きとファイルの書き込み権限を管理者に確認してもらってください。");
 } // namespace storetext
 
 enum class ChangeResult {
@@ -139,8 +144,10 @@ enum class ChangeResult {
 
 // The one way every window tells the user of a change that was not made:
 // a lost race, a server that cannot be reached, an unanswered commit, or,
+// a file that could not be written (error, the store's text, names it), or
 // for anything else, the error report under procedure.
-void tellChangeFailure(AppContext &ctx, ChangeResult result, const QString &procedure);
+void tellChangeFailure(AppContext &ctx, ChangeResult result, const QString &procedure,
+                       const QString &error = QString());
 
 // What a day's snapshot copied. A file that could not be copied keeps its
 // earlier copy; the others are copied all the same.

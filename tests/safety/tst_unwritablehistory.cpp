@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "core/history.h"
+#include "core/textfile.h"
 #include "core/startup.h"
 #include "moves.h"
 #include "support/testcontext.h"
@@ -58,6 +59,11 @@ private slots:
 
         QVERIFY(!doMove(t.ctx, kind));
         QCOMPARE(wardFiles(t.ctx), before);
+        // The nurse is told which file, not the unexpected-error box.
+        QVERIFY(!t.prompter.texts().isEmpty());
+        QCOMPARE(t.prompter.texts().last(),
+                 storetext::FileNotWritten.arg(textfile::notWrittenText(t.path(HistoryFile))));
+        QVERIFY(!QFileInfo::exists(t.path(QStringLiteral("log/error.log"))));
         QVERIFY(!QFileInfo::exists(t.path(QStringLiteral("DB/.~velto-change"))));
 
         // The ward starts, and its board shows the patient where the files
