@@ -126,7 +126,9 @@ private slots:
         t.ctx.store = &store;
         AppFlow flow(t.ctx, {});
         QCOMPARE(flow.run(), 1);
-        QCOMPARE(t.prompter.texts(), QStringList {"既に起動しています。"});
+        // It says which computer and account hold the ward.
+        QCOMPARE(t.prompter.texts(),
+                 QStringList {startuptext::alreadyRunning(QSysInfo::machineHostName(), platform::loginName())});
         // Nothing is created or written by the second start.
         QVERIFY(!QFileInfo::exists(t.path("DB")));
         QVERIFY(!QFileInfo::exists(t.settings->filePath()));
