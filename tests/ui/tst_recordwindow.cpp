@@ -1104,6 +1104,8 @@ private slots:
         QTest::keyClick(next, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(next->text(), pasted.left(28));
         QCOMPARE(status->currentMessage(), QStringLiteral("28文字を超えた部分は入力されませんでした。"));
+        if (!qEnvironmentVariableIsEmpty("VELTO_SHOTS"))
+            w.grab().save(qEnvironmentVariable("VELTO_SHOTS") + "/record-cut-told.png");
         QVERIFY(w.save());
         PatientRecord back = w.record();
         QCOMPARE(back.value("023"), pasted.left(28));
