@@ -22,8 +22,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -32,8 +32,8 @@
 #include "core/busy.h"
 #include "core/errorlog.h"
 #include "helpviewer.h"
-#include "record/recordaccess.h"
 #include "record/fieldlimit.h"
+#include "record/recordaccess.h"
 #include "record/recordfields.h"
 #include "record/recordfile.h"
 #include "record/recordsave.h"

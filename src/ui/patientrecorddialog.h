@@ -102,7 +102,7 @@ private:
     bool m_loadFailed = false;
     QString m_loadFailedText;
     bool m_inAgeCheck = false;
-    bool m_inputCut = false;            // told in the status line; the edit's own notice waits
+    bool m_inputCut = false;         // told in the status line; the edit's own notice waits
     bool m_limitNoticeShown = false; // the status line speaks of the focused field's limit, until it is left
 
     QButtonGroup *m_tabButtons = nullptr;

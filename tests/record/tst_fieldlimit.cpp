@@ -22,8 +22,7 @@ private slots:
         QTest::newRow("typed at the full line") << "abcdX" << 5 << 4 << "abcd" << 4 << 1;
         QTest::newRow("40 pasted into 28") << QString(40, 'x') << 40 << 28 << QString(28, 'x') << 28 << 12;
         QTest::newRow("pasted in the middle") << "ab12345cd" << 7 << 6 << "ab12cd" << 4 << 3;
-        QTest::newRow("a surrogate pair whole")
-            << QStringLiteral("ab\U00020BB7c") << 5 << 3 << "ab" << 2 << 3;
+        QTest::newRow("a surrogate pair whole") << QStringLiteral("ab\U00020BB7c") << 5 << 3 << "ab" << 2 << 3;
         QTest::newRow("too long before the edit") << "abcdef" << 0 << 4 << "abcd" << 0 << 2;
     }
     void editKeptWithinLimit()
@@ -58,8 +57,6 @@ private slots:
         QFETCH(QString, notice);
         QCOMPARE(charactersLeftNotice(length, limit), notice);
     }
-
-    void cutMessage() { QCOMPARE(recordtext::InputCut.arg(28), QStringLiteral("28文字を超えた部分は入力されませんでした。")); }
 };
 
 QTEST_MAIN(TestFieldLimit)

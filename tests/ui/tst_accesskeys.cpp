@@ -138,8 +138,8 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         for (const char *w : {"login", "board", "room number", "record", "print", "facility", "options", "staff list",
-                              "staff", "password", "readmission", "snapshot deletion", "history", "statistics",
-                              "help", "about", "backup", "title screen", "question"})
+                              "staff", "password", "readmission", "snapshot deletion", "history", "statistics", "help",
+                              "about", "backup", "title screen", "question"})
             QTest::newRow(w) << QString::fromLatin1(w);
     }
     void keysAreUniqueInEveryWindow()

@@ -186,9 +186,12 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>(w, "txtID"));
 
         const QList<std::pair<QKeyCombination, int>> steps {
-            {Qt::CTRL | Qt::Key_Tab, 1},          {Qt::CTRL | Qt::Key_PageDown, 2},
-            {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, 1}, {Qt::CTRL | Qt::Key_PageUp, 0},
-            {Qt::CTRL | Qt::Key_PageUp, 20},     {Qt::CTRL | Qt::Key_Tab, 0},
+            {Qt::CTRL | Qt::Key_Tab, 1},
+            {Qt::CTRL | Qt::Key_PageDown, 2},
+            {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, 1},
+            {Qt::CTRL | Qt::Key_PageUp, 0},
+            {Qt::CTRL | Qt::Key_PageUp, 20},
+            {Qt::CTRL | Qt::Key_Tab, 0},
             {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, 20},
         };
         for (const auto &[keys, tab] : steps) {
