@@ -38,7 +38,7 @@ inline QString columnAuthority()
 }
 inline QString addButton()
 {
-    return QStringLiteral("追加(&C)");
+    return QStringLiteral("追加(&N)");
 }
 inline QString deleteButton()
 {
@@ -46,7 +46,7 @@ inline QString deleteButton()
 }
 inline QString propertiesButton()
 {
-    return QStringLiteral("ﾌﾟﾛﾊﾟﾃｨ(&P)");
+    return QStringLiteral("ﾌﾟﾛﾊﾟﾃｨ(&R)");
 }
 inline QString passButton()
 {

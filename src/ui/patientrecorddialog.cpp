@@ -18,18 +18,22 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "core/appcontext.h"
 #include "core/busy.h"
 #include "core/errorlog.h"
 #include "helpviewer.h"
+#include "record/fieldlimit.h"
 #include "record/recordaccess.h"
 #include "record/recordfields.h"
 #include "record/recordfile.h"
@@ -62,22 +66,57 @@ void setInputMode(QWidget *w, InputMode mode)
     }
 }
 
+// A field's limit, kept by the window rather than by the box, so that what
+// goes past it is known and told; the box itself would drop it silently.
+class FieldLimit : public QValidator {
+public:
+    FieldLimit(int limit, std::function<void(int)> onCut, QObject *parent)
+        : QValidator(parent)
+        , limit(limit)
+        , allowed(limit)
+        , m_onCut(std::move(onCut))
+    { }
+    State validate(QString &input, int &pos) const override
+    {
+        if (input.size() <= allowed)
+            return Acceptable;
+        const LimitedEdit kept = keepWithinLimit(input, pos, allowed);
+        input = kept.text;
+        pos = kept.cursor;
+        if (m_onCut)
+            m_onCut(allowed);
+        return Acceptable;
+    }
+
+    const int limit; // the field's own
+    int allowed;     // raised to a longer stored value
+
+private:
+    std::function<void(int)> m_onCut;
+};
+
+FieldLimit *limitOf(const QLineEdit *e)
+{
+    return e ? dynamic_cast<FieldLimit *>(const_cast<QValidator *>(e->validator())) : nullptr;
+}
+
 // A stored value may be longer than the field's limit (older data): the
 // load raises the limit to its length so that nothing is cut. Shortening it
 // by hand lowers the limit again, never below the field's own.
-void keepLimitToStoredText(QLineEdit *e, int limit)
+void keepLimitToStoredText(QLineEdit *e)
 {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e, limit](const QString &text) {
-        if (e->maxLength() > limit && text.size() < e->maxLength())
-            e->setMaxLength(std::max(limit, int(text.size())));
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &text) {
+        FieldLimit *l = limitOf(e);
+        if (l && l->allowed > l->limit && text.size() < l->allowed)
+            l->allowed = std::max(l->limit, int(text.size()));
     });
 }
 
-// setText cuts at maxLength: make room for the whole stored value first.
+// Make room for the whole stored value before it is set.
 void fitLimitTo(QLineEdit *e, const QString &value)
 {
-    if (value.size() > e->maxLength())
-        e->setMaxLength(int(value.size()));
+    if (FieldLimit *l = limitOf(e); l && value.size() > l->allowed)
+        l->allowed = int(value.size());
 }
 
 QLabel *caption(const QString &text, QWidget *parent = nullptr)
@@ -115,6 +154,8 @@ PatientRecordDialog::PatientRecordDialog(AppContext &ctx, RecordHost host, QWidg
                                 : recordtext::WindowCaptionOfDay.arg(m_host.snapshotFolder));
     buildUi();
     loadRecord();
+    if (QWidget *w = firstFieldOf(0))
+        w->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- building -------------------------------------------------------------
@@ -127,8 +168,7 @@ QWidget *PatientRecordDialog::makeField(const RecordField &f)
     case FieldKind::PhotoPath: {
         auto *e = new QLineEdit;
         if (f.maxLength > 0) {
-            e->setMaxLength(f.maxLength);
-            keepLimitToStoredText(e, f.maxLength);
+            limitField(e, f.maxLength);
             // Wide enough to show its whole limit: full-width characters
             // where Japanese is typed, digits and letters elsewhere.
             const QChar widest = f.inputMode == InputMode::Off ? QLatin1Char('0') : QChar(0x3042);
@@ -155,10 +195,8 @@ QWidget *PatientRecordDialog::makeField(const RecordField &f)
         c->setMinimumContentsLength(3);
         c->setCurrentIndex(-1);
         c->clearEditText();
-        if (f.maxLength > 0) {
-            c->lineEdit()->setMaxLength(f.maxLength);
-            keepLimitToStoredText(c->lineEdit(), f.maxLength);
-        }
+        if (f.maxLength > 0)
+            limitField(c->lineEdit(), f.maxLength);
         setInputMode(c, f.inputMode);
         setInputMode(c->lineEdit(), f.inputMode);
         c->lineEdit()->installEventFilter(this);
@@ -180,6 +218,38 @@ QWidget *PatientRecordDialog::makeField(const RecordField &f)
     w->installEventFilter(this);
     m_fields.insert(f.objectName(), w);
     return w;
+}
+
+void PatientRecordDialog::limitField(QLineEdit *e, int limit)
+{
+    e->setValidator(new FieldLimit(
+        limit,
+        [this](int allowed) {
+            m_inputCut = true;
+            m_statusBar->showMessage(recordtext::InputCut.arg(allowed));
+            m_limitNoticeShown = true;
+        },
+        e));
+    keepLimitToStoredText(e);
+    connect(e, &QLineEdit::textEdited, this, [this, e] {
+        if (m_inputCut)
+            m_inputCut = false; // the cut stays told
+        else
+            showCharactersLeft(e);
+    });
+}
+
+void PatientRecordDialog::showCharactersLeft(QLineEdit *e)
+{
+    const FieldLimit *l = limitOf(e);
+    const QString notice = l && !e->isReadOnly() ? charactersLeftNotice(int(e->text().size()), l->allowed) : QString();
+    if (!notice.isEmpty()) {
+        m_statusBar->showMessage(notice);
+        m_limitNoticeShown = true;
+    } else if (m_limitNoticeShown) {
+        m_statusBar->clearMessage();
+        m_limitNoticeShown = false;
+    }
 }
 
 QWidget *PatientRecordDialog::fieldWidget(const QString &objectName) const
@@ -222,8 +292,21 @@ void PatientRecordDialog::buildUi()
             m_tabButtons->addButton(b, tab);
         }
         m_tabRows.append(rowWidget);
+        m_rowLayout->addWidget(rowWidget);
     }
-    connect(m_tabButtons, &QButtonGroup::idClicked, this, &PatientRecordDialog::selectTab);
+    // A tab chosen by the mouse or the keyboard takes the user into its page.
+    connect(m_tabButtons, &QButtonGroup::idClicked, this, &PatientRecordDialog::switchToTab);
+    const auto tabKeys = [this](std::initializer_list<QKeySequence> keys, int step) {
+        for (const QKeySequence &k : keys)
+            connect(new QShortcut(k, this), &QShortcut::activated, this, [this, step] {
+                const int count = m_pages->count();
+                switchToTab((currentTab() + step + count) % count);
+            });
+    };
+    tabKeys({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, 1);
+    tabKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+             QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+            -1);
 
     // Until the data is read every field holds its initial value.
     m_values = newPatientRecord();
@@ -530,15 +613,36 @@ void PatientRecordDialog::selectTab(int tab)
         return;
     ensurePageBuilt(tab);
     m_pages->setCurrentIndex(tab);
+    // The rows stay where they stand: a tab is always where it was seen.
     if (QAbstractButton *b = m_tabButtons->button(tab))
         b->setChecked(true);
-    // Like a multi-row tab strip: the chosen row moves next to the page and
-    // the other rows rotate above it.
-    const int row = tab / kTabsPerRow;
-    for (QWidget *w : m_tabRows)
-        m_rowLayout->removeWidget(w);
-    for (int k = kTabRows - 1; k >= 0; --k)
-        m_rowLayout->addWidget(m_tabRows[(row + k) % kTabRows]);
+}
+
+void PatientRecordDialog::switchToTab(int tab)
+{
+    selectTab(tab);
+    if (QWidget *w = firstFieldOf(currentTab()))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *PatientRecordDialog::firstFieldOf(int tab) const
+{
+    // The first field that takes input; on a read-only page the first field,
+    // so the keys still work from inside the page.
+    QWidget *first = nullptr;
+    for (const RecordField &f : recordFields()) {
+        if (f.tab != tab || !f.hasControl() || f.kind == FieldKind::PhotoPath)
+            continue;
+        QWidget *w = fieldWidget(f.objectName());
+        if (!w || !w->isEnabled())
+            continue;
+        const auto *e = qobject_cast<QLineEdit *>(w);
+        if (!e || !e->isReadOnly())
+            return w;
+        if (!first)
+            first = w;
+    }
+    return first;
 }
 
 int PatientRecordDialog::currentTab() const
@@ -727,7 +831,19 @@ bool PatientRecordDialog::eventFilter(QObject *watched, QEvent *event)
                 save();
             return true;
         }
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+            && moveAmongLines(watched, key->key() == Qt::Key_Down ? 1 : -1))
+            return true;
+    } else if (event->type() == QEvent::FocusIn) {
+        if (auto *e = qobject_cast<QLineEdit *>(watched))
+            showCharactersLeft(e);
     } else if (event->type() == QEvent::FocusOut) {
+        m_inputCut = false;
+        if (m_limitNoticeShown) {
+            m_statusBar->clearMessage();
+            m_limitNoticeShown = false;
+        }
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         // A list's own popup or a message box taking the focus is no leaving.
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
@@ -737,11 +853,34 @@ bool PatientRecordDialog::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+bool PatientRecordDialog::moveAmongLines(QObject *watched, int step)
+{
+    const RecordField *f = recordFieldByObjectName(watched->objectName());
+    if (!f || !f->isLine())
+        return false;
+    // The lines of a note are written one under the other: Down and Up go
+    // to the next and the previous line as Tab and Shift+Tab do, and on
+    // past the note's ends as they do.
+    const auto lines = recordLineGroup(f->control);
+    const int next = f->index + step;
+    if (next < 0 || next >= lines.size())
+        return focusNextPrevChild(step > 0);
+    auto *from = qobject_cast<QLineEdit *>(watched);
+    auto *to = qobject_cast<QLineEdit *>(fieldWidget(lines[next]->objectName()));
+    if (!to)
+        return false;
+    to->setFocus(Qt::OtherFocusReason);
+    if (from)
+        to->setCursorPosition(std::min(from->cursorPosition(), int(to->text().size())));
+    return true;
+}
+
 void PatientRecordDialog::keyPressEvent(QKeyEvent *event)
 {
-    // No cancel button: Escape does nothing.
-    if (event->key() == Qt::Key_Escape) {
+    // Escape is the Cancel button, whatever Cancel does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        m_cancel->click();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -786,6 +925,8 @@ int PatientRecordDialog::writeRecord(const PatientRecord &r)
     const SaveResult result = savePatientRecord(
         m_ctx, r, m_host.today, &m_oldKey,
         [this](const SaveResult &s) {
+            m_statusBar->clearMessage(); // who saved it now shows
+            m_limitNoticeShown = false;
             m_statusText->setText(s.updaterText);
             if (m_host.onSaved)
                 m_host.onSaved(s.key, s.caption);

@@ -27,6 +27,8 @@ class PatientRecordDialog : public QDialog {
 public:
     // Shows tab page tab (0-based, as the tab strip numbers them).
     void selectTab(int tab);
+    // Shows the page and puts the focus on its first field.
+    void switchToTab(int tab);
     PatientRecordDialog(AppContext &ctx, RecordHost host, QWidget *parent = nullptr);
 
     // The values on screen, saved or not (the summary prints these).
@@ -68,6 +70,11 @@ private:
     QSize largestPageSize(const QSize &firstPage);
     QWidget *makeField(const RecordField &f);
     QWidget *fieldWidget(const QString &objectName) const;
+    QWidget *firstFieldOf(int tab) const;
+    // The field's limit is told: what is left near it, what was cut past it.
+    void limitField(QLineEdit *e, int limit);
+    void showCharactersLeft(QLineEdit *e);
+    bool moveAmongLines(QObject *watched, int step);
     void loadRecord();
     // After a save whose outcome the server never told: once it is back,
     // the window shows what the store holds (under savedKey if it landed).
@@ -101,6 +108,8 @@ private:
     bool m_inAgeCheck = false;
     QTimer *m_storeWatch = nullptr;
     QString m_unknownKey; // the key of a save whose outcome is unknown
+    bool m_inputCut = false;         // told in the status line; the edit's own notice waits
+    bool m_limitNoticeShown = false; // the status line speaks of the focused field's limit, until it is left
 
     QButtonGroup *m_tabButtons = nullptr;
     QVector<QWidget *> m_tabRows;

@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -131,14 +132,79 @@ private slots:
         }
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto rowY = [&](int row) { return child<QWidget>(w, QStringLiteral("SSTab1_row_%1").arg(row))->y(); };
-        // The chosen tab's row stands next to the page, all 21 visible at once.
-        QVERIFY(rowY(2) < rowY(1) && rowY(1) < rowY(0));
+        // The rows stand in the tabs' order and stay there: a click on a tab
+        // of another row moves no tab from under the mouse.
+        auto places = [&] {
+            QList<QPoint> at;
+            for (int tab = 0; tab < 21; ++tab) {
+                auto *b = child<QPushButton>(w, QStringLiteral("SSTab1_tab_%1").arg(tab));
+                at << b->mapTo(&w, QPoint(0, 0));
+            }
+            return at;
+        };
+        const QList<QPoint> before = places();
+        QVERIFY(before[0].y() < before[7].y() && before[7].y() < before[14].y());
         QTest::mouseClick(child<QPushButton>(w, "SSTab1_tab_10"), Qt::LeftButton);
         QCOMPARE(w.currentTab(), 10);
-        QTRY_VERIFY(rowY(0) < rowY(2) && rowY(2) < rowY(1));
-        QVERIFY(child<QPushButton>(w, "SSTab1_tab_10")->isChecked());
+        QCoreApplication::processEvents();
+        QCOMPARE(places(), before);
+        QTest::mouseClick(child<QPushButton>(w, "SSTab1_tab_18"), Qt::LeftButton);
+        QCOMPARE(w.currentTab(), 18);
+        QCoreApplication::processEvents();
+        QCOMPARE(places(), before);
+        QVERIFY(child<QPushButton>(w, "SSTab1_tab_18")->isChecked());
         QVERIFY(!child<QPushButton>(w, "SSTab1_tab_0")->isChecked());
+        if (!qEnvironmentVariableIsEmpty("VELTO_SHOTS"))
+            w.grab().save(qEnvironmentVariable("VELTO_SHOTS") + "/record-tab-rows.png");
+    }
+
+    // The window opens in its first field; the tab keys turn the pages from
+    // inside a field, wrapping at either end, and land in the page's first
+    // field.
+    void keyboardFromOpeningOn_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<int>("authority");
+        QTest::newRow("new record") << false << int(Authority::Full);
+        QTest::newRow("stored record") << true << int(Authority::Full);
+        QTest::newRow("restricted account") << true << int(Authority::Restricted);
+    }
+    void keyboardFromOpeningOn()
+    {
+        QFETCH(bool, stored);
+        QFETCH(int, authority);
+        Fixture fx;
+        RecordHost host;
+        if (stored) {
+            QVERIFY(writePatientRecord(fx.ctx, RecordRef::today(kKey), storedPatient()));
+            host.bedEntry = kKey;
+        }
+        fx.ctx.currentAccount.authority = static_cast<Authority>(authority);
+        PatientRecordDialog w(fx.ctx, host);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>(w, "txtID"));
+
+        const QList<std::pair<QKeyCombination, int>> steps {
+            {Qt::CTRL | Qt::Key_Tab, 1},
+            {Qt::CTRL | Qt::Key_PageDown, 2},
+            {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, 1},
+            {Qt::CTRL | Qt::Key_PageUp, 0},
+            {Qt::CTRL | Qt::Key_PageUp, 20},
+            {Qt::CTRL | Qt::Key_Tab, 0},
+            {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, 20},
+        };
+        for (const auto &[keys, tab] : steps) {
+            QWidget *in = QApplication::focusWidget();
+            QVERIFY(in);
+            QTest::keyClick(in, keys.key(), keys.keyboardModifiers());
+            QCOMPARE(w.currentTab(), tab);
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY2(now && now->isVisible(), qPrintable(QString::number(tab)));
+            const RecordField *f = recordFieldByObjectName(now->objectName());
+            QVERIFY2(f && f->tab == tab, qPrintable(now->objectName()));
+        }
+        QVERIFY(w.isVisible());
     }
 
     // Each field, typed into by its objectName as the user types, reaches
@@ -1006,8 +1072,101 @@ private slots:
         QVERIFY(child<QPushButton>(w, "Command4")->isVisible()); // cancelled
     }
 
+    // A line's limit shows as the user reaches it, and what goes past it,
+    // typed or pasted, is told in the status line, never dropped silently.
+    void limitShownAndCutTold()
+    {
+        Fixture fx;
+        QVERIFY(writePatientRecord(fx.ctx, RecordRef::today(kKey), storedPatient()));
+        RecordHost host;
+        host.bedEntry = kKey;
+        PatientRecordDialog w(fx.ctx, host);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *status = child<QStatusBar>(w, "sbStatusBar");
+        auto *line = fieldOnItsTab<QLineEdit>(w, "txtShindan_0");
+        line->setFocus();
+        QTRY_VERIFY(line->hasFocus());
+        type(line, QString(22, QChar(0x3042)));
+        QCOMPARE(status->currentMessage(), QString());
+        type(line, QStringLiteral("い"));
+        QCOMPARE(status->currentMessage(), QStringLiteral("残り5文字"));
+        type(line, QStringLiteral("うえおかき"));
+        QCOMPARE(status->currentMessage(), QStringLiteral("残り0文字"));
+        type(line, QStringLiteral("く"));
+        QCOMPARE(line->text(), QString(22, QChar(0x3042)) + QStringLiteral("いうえおかき"));
+        QCOMPARE(status->currentMessage(), QStringLiteral("28文字を超えた部分は入力されませんでした。"));
+
+        // 40 characters pasted into an empty line of 28.
+        const QString pasted = QStringLiteral("0123456789").repeated(4);
+        QGuiApplication::clipboard()->setText(pasted);
+        auto *next = child<QLineEdit>(w, "txtShindan_1");
+        next->setFocus();
+        QTRY_VERIFY(next->hasFocus());
+        QCOMPARE(status->currentMessage(), QString()); // told of the line left, with it
+        QTest::keyClick(next, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(next->text(), pasted.left(28));
+        QCOMPARE(status->currentMessage(), QStringLiteral("28文字を超えた部分は入力されませんでした。"));
+        if (!qEnvironmentVariableIsEmpty("VELTO_SHOTS"))
+            w.grab().save(qEnvironmentVariable("VELTO_SHOTS") + "/record-cut-told.png");
+        QVERIFY(w.save());
+        PatientRecord back = w.record();
+        QCOMPARE(back.value("023"), pasted.left(28));
+        QCOMPARE(status->currentMessage(), QString()); // who saved it shows again
+        QVERIFY(w.statusText().startsWith(QStringLiteral("最終更新者")));
+    }
+
+    // Down and Up go from line to line of a note as Tab and Shift+Tab do,
+    // the two-column notes included, and on past the note's ends.
+    void arrowsMoveAmongTheLines_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("down") << "txtShindan_0" << int(Qt::Key_Down) << "txtShindan_1";
+        QTest::newRow("up") << "txtShindan_2" << int(Qt::Key_Up) << "txtShindan_1";
+        QTest::newRow("down into the second column") << "txtNaifukuyaku_8" << int(Qt::Key_Down) << "txtNaifukuyaku_9";
+        QTest::newRow("up into the first column") << "txtNaifukuyaku_9" << int(Qt::Key_Up) << "txtNaifukuyaku_8";
+        QTest::newRow("down past the last line, as Tab") << "txtShindan_2" << int(Qt::Key_Down) << "<tab>";
+        QTest::newRow("up past the first line, as Shift+Tab") << "txtShindan_0" << int(Qt::Key_Up) << "<backtab>";
+    }
+    void arrowsMoveAmongTheLines()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        Fixture fx;
+        PatientRecordDialog w(fx.ctx, RecordHost {});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *start = fieldOnItsTab<QLineEdit>(w, from);
+        QWidget *expected = nullptr;
+        if (to.startsWith('<')) {
+            // Where Tab or Shift+Tab goes from there.
+            start->setFocus();
+            QTRY_VERIFY(start->hasFocus());
+            QTest::keyClick(start, Qt::Key_Tab, to == "<tab>" ? Qt::NoModifier : Qt::ShiftModifier);
+            expected = QApplication::focusWidget();
+            QVERIFY(expected && expected != start);
+        } else {
+            expected = child<QLineEdit>(w, to);
+        }
+        start->setFocus();
+        QTRY_VERIFY(start->hasFocus());
+        QTest::keyClick(start, Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+
+    // Escape in a field does what the Cancel button does.
+    void cancelWritesNothing_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape in a field") << true;
+    }
     void cancelWritesNothing()
     {
+        QFETCH(bool, escape);
         Fixture fx;
         bool saved = false;
         RecordHost host;
@@ -1017,12 +1176,19 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QCOMPARE(w.oldKey(), kKey);
-        child<QLineEdit>(w, "txtNameKanji")->setText(QStringLiteral("佐藤"));
-        auto *cancel = child<QPushButton>(w, "endCmd");
-        cancel->setFocus();
-        QTest::keyClick(cancel, Qt::Key_Return);
+        auto *name = child<QLineEdit>(w, "txtNameKanji");
+        name->setText(QStringLiteral("佐藤"));
+        if (escape) {
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_Escape);
+        } else {
+            auto *cancel = child<QPushButton>(w, "endCmd");
+            cancel->setFocus();
+            QTest::keyClick(cancel, Qt::Key_Return);
+        }
         QCOMPARE(w.result(), int(QDialog::Rejected));
         QVERIFY(!w.isVisible());
+        QCOMPARE(w.oldKey(), QString());
         QVERIFY(!saved);
         QVERIFY(QDir(fx.path("DB")).entryList(QDir::Files).isEmpty());
     }

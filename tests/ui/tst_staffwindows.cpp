@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("制限スタッフ"));
         QVERIFY(!list->topLevelItem(1)->icon(0).isNull());
         QVERIFY(child<QPushButton>(&w, "cmdCancel_1")->isDefault());
-        QCOMPARE(child<QPushButton>(&w, "cmdAdd_1")->text(), QStringLiteral("ﾌﾟﾛﾊﾟﾃｨ(&P)"));
+        QCOMPARE(child<QPushButton>(&w, "cmdAdd_1")->text(), QStringLiteral("ﾌﾟﾛﾊﾟﾃｨ(&R)"));
         QCOMPARE(child<QPushButton>(&w, "cmdTekiyo")->text(), QStringLiteral("適用(&A)"));
         for (const char *b : {"cmdAdd_0", "cmdAdd_1", "cmdDel_0", "cmdPass", "cmdOk", "cmdTekiyo"})
             QVERIFY2(child<QPushButton>(&w, b)->isEnabled(), b);
