@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSpacerItem>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 namespace velto {
 
@@ -46,6 +50,29 @@ QMessageBox::Icon iconOf(DialogIcon i)
     }
     return QMessageBox::NoIcon;
 }
+// Japanese has no spaces to wrap at: a line wider than the box's usual
+// width would break inside a word ("保存できませ / ん。"). The text's own
+// line breaks are where it may break, so the box is made as wide as its
+// longest line (the box still wraps at the screen's limit).
+void keepLinesWhole(QMessageBox *box, const QString &text)
+{
+    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    if (!label || !grid)
+        return;
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int index = grid->indexOf(label);
+    if (index < 0)
+        return;
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    // A little slack: the label's own margins and rounding.
+    grid->addItem(new QSpacerItem(widest + 2 * label->margin() + 4, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), column);
+}
 } // namespace
 
 QMessageBox *MessageBoxPrompter::build(DialogKind kind, const QString &text, QWidget *parent)
@@ -70,6 +97,7 @@ QMessageBox *MessageBoxPrompter::build(DialogKind kind, const QString &text, QWi
         box->setDefaultButton(QMessageBox::Ok);
     }
     box->setWindowModality(Qt::ApplicationModal);
+    keepLinesWhole(box, shown);
     return box;
 }
 

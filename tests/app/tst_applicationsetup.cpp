@@ -2,6 +2,7 @@
 #include <QDialogButtonBox>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -11,6 +12,9 @@
 #include <memory>
 
 #include "app/applicationsetup.h"
+#include "store/wardstore.h"
+#include "core/textfile.h"
+#include "core/errorlog.h"
 #include "support/files.h"
 #include "ui/messageboxprompter.h"
 
@@ -80,6 +84,37 @@ private slots:
     }
 
     // Every icon the program's resource file lists is compiled in and loads.
+    // A message wraps only where its text breaks its lines: each line is
+    // drawn whole on one line of the box, never cut inside a word.
+    void messageLinesStayWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("the unexpected error") << unexpectedErrorText();
+        QTest::newRow("a file not written")
+            << storetext::FileNotWritten.arg(textfile::notWrittenText(QStringLiteral("/var/lib/velto/log/history.WBD")));
+        QTest::newRow("server outcome unknown") << storetext::OutcomeUnknown;
+    }
+    void messageLinesStayWhole()
+    {
+        QFETCH(QString, text);
+        std::unique_ptr<QMessageBox> box(MessageBoxPrompter::build(DialogKind::Error, text));
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), text.count(QLatin1Char('\r')) + 1);
+        const QFontMetrics metrics(label->font());
+        for (const QString &line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(),
+                     qPrintable(QStringLiteral("%1: %2 px in %3 px")
+                                    .arg(line)
+                                    .arg(metrics.horizontalAdvance(line))
+                                    .arg(label->contentsRect().width())));
+        // So the label is as high as its lines, no more.
+        QVERIFY(label->height() < metrics.lineSpacing() * (lines.size() + 1) + 2 * label->margin() + 4);
+    }
+
     void iconsAreCompiledIn()
     {
         QFile qrc(qEnvironmentVariable("VELTO_SOURCE_DIR") + "/resources/velto.qrc");
