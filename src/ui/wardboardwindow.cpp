@@ -241,7 +241,6 @@ public:
         auto *prompt = new QLabel(
             (asksId ? boardtext::LeaveWallPromptWithId : boardtext::LeaveWallPrompt).arg(onWall.staffName), this);
         prompt->setObjectName(QStringLiteral("lblPrompt"));
-        prompt->setWordWrap(true);
         m_password = passwordLineEdit(QStringLiteral("txtPassword"), 20, this);
         auto *ok = new QPushButton(boardtext::LeaveWallOk, this);
         ok->setObjectName(QStringLiteral("cmdOK"));
@@ -266,7 +265,6 @@ public:
             form->addRow(passwordLabel, m_password);
             v->addLayout(form);
             setTabOrder(m_loginId, m_password);
-            setMinimumWidth(420);
         } else {
             v->addWidget(m_password);
         }
