@@ -36,8 +36,7 @@ inline const QString LeaveWallPromptWithId
     = QStringLiteral("%1さん、または全権限のスタッフのログインIDとパスワードを入力してください。");
 inline const QString LeaveWallLoginId = QStringLiteral("ログインID");
 inline const QString LeaveWallPassword = QStringLiteral("パスワード");
-inline const QString LeaveWallNotAllowed
-    = QStringLiteral("壁掛け表示を終了できるのは、%1さんと全権限のスタッフです。");
+inline const QString LeaveWallNotAllowed = QStringLiteral("壁掛け表示を終了できるのは、%1さんと全権限のスタッフです。");
 inline const QString LeaveWallOk = QStringLiteral("OK(&O)");
 inline const QString LeaveWallCancel = QStringLiteral("ｷｬﾝｾﾙ(&C)");
 } // namespace boardtext

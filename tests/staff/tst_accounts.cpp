@@ -166,20 +166,39 @@ private slots:
         const int leaves = int(LeaveWallResult::Leaves);
         const int wrong = int(LeaveWallResult::WrongPassword);
         const int notAllowed = int(LeaveWallResult::NotAllowed);
-        QTest::newRow("full wall, own password") << "Administrator" << "" << "adminpw" << false << leaves;
-        QTest::newRow("full wall, wrong password") << "Administrator" << "" << "x" << false << wrong;
-        QTest::newRow("full wall, another full account") << "Administrator" << "suzuki" << "suzukipw" << false << wrong;
-        QTest::newRow("restricted wall, own password") << "kato" << "" << "katopw" << true << leaves;
-        QTest::newRow("restricted wall, own ID typed") << "kato" << "kato" << "katopw" << true << leaves;
-        QTest::newRow("restricted wall, a full account") << "kato" << "suzuki" << "suzukipw" << true << leaves;
-        QTest::newRow("restricted wall, the administrator") << "kato" << "Administrator" << "adminpw" << true << leaves;
-        QTest::newRow("restricted wall, full account's wrong password")
-            << "kato" << "suzuki" << "katopw" << true << wrong;
-        QTest::newRow("restricted wall, unknown ID") << "kato" << "nobody" << "adminpw" << true << wrong;
-        QTest::newRow("restricted wall, another restricted account")
-            << "kato" << "ito" << "itopw" << true << notAllowed;
-        QTest::newRow("restricted wall, another restricted's wrong password")
-            << "kato" << "ito" << "x" << true << wrong;
+        QTest::newRow("full wall, own password") << "Administrator"
+                                                 << ""
+                                                 << "adminpw" << false << leaves;
+        QTest::newRow("full wall, wrong password") << "Administrator"
+                                                   << ""
+                                                   << "x" << false << wrong;
+        QTest::newRow("full wall, another full account") << "Administrator"
+                                                         << "suzuki"
+                                                         << "suzukipw" << false << wrong;
+        QTest::newRow("restricted wall, own password") << "kato"
+                                                       << ""
+                                                       << "katopw" << true << leaves;
+        QTest::newRow("restricted wall, own ID typed") << "kato"
+                                                       << "kato"
+                                                       << "katopw" << true << leaves;
+        QTest::newRow("restricted wall, a full account") << "kato"
+                                                         << "suzuki"
+                                                         << "suzukipw" << true << leaves;
+        QTest::newRow("restricted wall, the administrator") << "kato"
+                                                            << "Administrator"
+                                                            << "adminpw" << true << leaves;
+        QTest::newRow("restricted wall, full account's wrong password") << "kato"
+                                                                        << "suzuki"
+                                                                        << "katopw" << true << wrong;
+        QTest::newRow("restricted wall, unknown ID") << "kato"
+                                                     << "nobody"
+                                                     << "adminpw" << true << wrong;
+        QTest::newRow("restricted wall, another restricted account") << "kato"
+                                                                     << "ito"
+                                                                     << "itopw" << true << notAllowed;
+        QTest::newRow("restricted wall, another restricted's wrong password") << "kato"
+                                                                              << "ito"
+                                                                              << "x" << true << wrong;
     }
     void leavingTheWall()
     {

@@ -897,7 +897,8 @@ private slots:
         typeIntoDialog("nobody", "adminpw");
         QVERIFY(!w.close());
         QVERIFY(w.wallMode());
-        QCOMPARE(tc->prompter.texts(), (QStringList {boardtext::LeaveWallNotAllowed.arg("加藤"), boardtext::LeaveWallWrong}));
+        QCOMPARE(tc->prompter.texts(),
+                 (QStringList {boardtext::LeaveWallNotAllowed.arg("加藤"), boardtext::LeaveWallWrong}));
         typeIntoDialog("Administrator", "adminpw");
         QTest::keyClick(&w, Qt::Key_F11);
         QVERIFY(!w.wallMode());
