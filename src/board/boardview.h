@@ -31,6 +31,12 @@ inline const QString HiddenNameMark = QStringLiteral("○○");
 inline const QString LeaveWallCaption = QStringLiteral("壁掛け表示の終了");
 inline const QString LeaveWallPrompt = QStringLiteral("%1さんのパスワードを入力してください。");
 inline const QString LeaveWallWrong = QStringLiteral("パスワードが間違えています。");
+// A wall put up by a restricted account: that nurse or any with full authority.
+inline const QString LeaveWallPromptWithId
+    = QStringLiteral("%1さん、または全権限のスタッフのログインIDとパスワードを入力してください。");
+inline const QString LeaveWallLoginId = QStringLiteral("ログインID");
+inline const QString LeaveWallPassword = QStringLiteral("パスワード");
+inline const QString LeaveWallNotAllowed = QStringLiteral("壁掛け表示を終了できるのは、%1さんと全権限のスタッフです。");
 inline const QString LeaveWallOk = QStringLiteral("OK(&O)");
 inline const QString LeaveWallCancel = QStringLiteral("ｷｬﾝｾﾙ(&C)");
 } // namespace boardtext

@@ -24,6 +24,14 @@ bool toShort(const QString &text, int *out)
     *out = v;
     return true;
 }
+
+// An unknown ID costs the same check as a known one, so the time a refusal
+// takes does not tell which IDs exist.
+void checkAgainstNoAccount(const QString &typed)
+{
+    static const QString noAccount = passwordhash::hashPassword(QStringLiteral("velto-no-account"));
+    passwordhash::verifyPassword(typed, noAccount);
+}
 } // namespace
 
 bool passwordMatches(const AppContext &ctx, const QString &stored, const QString &typed)
@@ -173,19 +181,71 @@ LoginResult loginCheck(AppContext &ctx, AccountTable &table, const QString &logi
         return {LoginResult::LoggedIn, {}};
     }
 
-    const QString reason
-        = idKnown ? QStringLiteral("パスワードが間違えています。") : QStringLiteral("ログインIDが間違えています。");
-    const QString focus = idKnown ? QStringLiteral("txtPassword") : QStringLiteral("txtLoginID");
+    if (!idKnown)
+        checkAgainstNoAccount(password);
+    // A wrong ID reads as a wrong password: the window never tells which
+    // IDs exist. Told, not asked: there is nothing to answer.
+    const QString reason = QStringLiteral("パスワードが間違えています。");
+    const QString focus = QStringLiteral("txtPassword");
     if (ctx.loginAttempts == 1) {
-        ctx.prompter->warnYesNo(reason + QStringLiteral("あと２回です。"));
+        ctx.prompter->errorMsg(reason + QStringLiteral("あと２回です。"));
     } else if (ctx.loginAttempts == 2) {
-        ctx.prompter->warnYesNo(reason + QStringLiteral("あと１回です。"));
+        ctx.prompter->errorMsg(reason + QStringLiteral("あと１回です。"));
     } else {
         ctx.prompter->errorMsg(QStringLiteral("ログイン失敗しました。処理を終了します。") + QChar('\r')
                                + QStringLiteral("コンピュータ管理者に問い合わせてください。"));
         return {LoginResult::Exhausted, focus};
     }
     return {LoginResult::TryAgain, focus};
+}
+
+QString rememberedLoginId(const SettingsStore &local)
+{
+    return local.value(loginkey::Section, loginkey::LastLoginId);
+}
+
+bool rememberLoginId(SettingsStore &local, const QString &loginId)
+{
+    if (local.contains(loginkey::Section, loginkey::LastLoginId) && rememberedLoginId(local) == loginId)
+        return true;
+    local.setValue(loginkey::Section, loginkey::LastLoginId, loginId);
+    if (local.commit())
+        return true;
+    local.reload(); // what did not reach the file is not kept either
+    return false;
+}
+
+bool mayLeaveWall(const StaffAccount &onWall, const StaffAccount &leaving)
+{
+    if (leaving.loginId == onWall.loginId)
+        return true;
+    return isRestricted(onWall.authority) && hasFullAuthority(leaving.authority);
+}
+
+bool leavingWallAsksLoginId(const StaffAccount &onWall)
+{
+    return isRestricted(onWall.authority);
+}
+
+LeaveWallResult checkLeaveWall(AppContext &ctx, const QString &loginId, const QString &password)
+{
+    const StaffAccount &onWall = ctx.currentAccount;
+    if (loginId.isEmpty() || loginId == onWall.loginId)
+        return passwordMatches(ctx, onWall.password, password) ? LeaveWallResult::Leaves
+                                                               : LeaveWallResult::WrongPassword;
+    AccountTable table;
+    if (leavingWallAsksLoginId(onWall) && loadAccounts(ctx, table)) {
+        for (const QString &line : std::as_const(table.lines)) {
+            StaffAccount a;
+            if (!splitAccountLine(line, &a) || a.loginId != loginId)
+                continue;
+            if (!passwordMatches(ctx, a.password, password))
+                return LeaveWallResult::WrongPassword;
+            return mayLeaveWall(onWall, a) ? LeaveWallResult::Leaves : LeaveWallResult::NotAllowed;
+        }
+    }
+    checkAgainstNoAccount(password);
+    return LeaveWallResult::WrongPassword;
 }
 
 } // namespace velto

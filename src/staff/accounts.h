@@ -50,4 +50,29 @@ struct LoginResult {
 
 LoginResult loginCheck(AppContext &ctx, AccountTable &table, const QString &loginId, const QString &password);
 
+// The login ID offered at the next start on this terminal: the last one that
+// logged in, kept in the user's own file, never with its password.
+namespace loginkey {
+inline const QString Section = QStringLiteral("Display");
+inline const QString LastLoginId = QStringLiteral("last_login_id");
+} // namespace loginkey
+QString rememberedLoginId(const SettingsStore &local);
+// False when the file could not be written; the login stands all the same.
+bool rememberLoginId(SettingsStore &local, const QString &loginId);
+
+// Who takes the board off the wall: the account that put it there, and,
+// when that account is restricted, any account with full authority (which
+// then types its login ID as well).
+bool mayLeaveWall(const StaffAccount &onWall, const StaffAccount &leaving);
+bool leavingWallAsksLoginId(const StaffAccount &onWall);
+
+enum class LeaveWallResult {
+    Leaves,
+    WrongPassword, // an unknown ID reads the same
+    NotAllowed,    // the right password of an account that may not
+};
+// One press of OK in the leave dialog; ctx.currentAccount is on the wall.
+// An empty loginId stands for that account.
+LeaveWallResult checkLeaveWall(AppContext &ctx, const QString &loginId, const QString &password);
+
 } // namespace velto

@@ -22,7 +22,8 @@ LoginDialog::LoginDialog(AppContext &ctx, AccountTable &table, QWidget *parent)
     auto *label1 = new QLabel(QStringLiteral("ログインID"), this);
     label1->setObjectName(QStringLiteral("Label1"));
     m_loginId = latinLineEdit(QStringLiteral("txtLoginID"), 20, this);
-    m_loginId->setText(QStringLiteral("Administrator"));
+    // The ID that logged in last on this terminal; none at the first start.
+    m_loginId->setText(rememberedLoginId(*ctx.settings));
     auto *label2 = new QLabel(QStringLiteral("パスワード"), this);
     label2->setObjectName(QStringLiteral("Label2"));
     m_password = passwordLineEdit(QStringLiteral("txtPassword"), 20, this);
@@ -61,7 +62,7 @@ bool LoginDialog::event(QEvent *e)
 {
     const bool r = QDialog::event(e);
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
-        m_password->setFocus(Qt::ActiveWindowFocusReason);
+        (m_loginId->text().isEmpty() ? m_loginId : m_password)->setFocus(Qt::ActiveWindowFocusReason);
     return r;
 }
 
@@ -70,11 +71,16 @@ void LoginDialog::logIn()
     const LoginResult r = loginCheck(m_ctx, m_table, m_loginId->text(), m_password->text());
     switch (r.kind) {
     case LoginResult::LoggedIn:
+        // Not remembered, the ID is only typed again: nothing to tell.
+        rememberLoginId(*m_ctx.settings, m_loginId->text());
         accept();
         break;
-    case LoginResult::TryAgain:
-        (r.focusControl == m_password->objectName() ? m_password : m_loginId)->setFocus();
+    case LoginResult::TryAgain: {
+        QLineEdit *box = r.focusControl == m_password->objectName() ? m_password : m_loginId;
+        box->setFocus();
+        box->selectAll(); // typing again replaces it
         break;
+    }
     case LoginResult::Exhausted:
         m_exhausted = true;
         reject();

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QSessionManager>
 #include <QStringListModel>
 #include <QTimer>
 #include <QToolBar>
@@ -227,17 +228,20 @@ private:
 };
 
 // Leaving the wall board: the logged-in account's password, in the login
-// window's password box.
+// window's password box; on a restricted account's wall, a login ID above it.
 class LeaveWallDialog : public QDialog {
 public:
-    LeaveWallDialog(const QString &staffName, QWidget *parent)
+    LeaveWallDialog(const StaffAccount &onWall, QWidget *parent)
         : QDialog(parent)
     {
         setObjectName(QStringLiteral("frmLeaveWall"));
         setWindowTitle(boardtext::LeaveWallCaption);
         setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-        auto *prompt = new QLabel(boardtext::LeaveWallPrompt.arg(staffName), this);
-        m_password = passwordLineEdit(QStringLiteral("txtPassword"), 10, this);
+        const bool asksId = leavingWallAsksLoginId(onWall);
+        auto *prompt = new QLabel(
+            (asksId ? boardtext::LeaveWallPromptWithId : boardtext::LeaveWallPrompt).arg(onWall.staffName), this);
+        prompt->setObjectName(QStringLiteral("lblPrompt"));
+        m_password = passwordLineEdit(QStringLiteral("txtPassword"), 20, this);
         auto *ok = new QPushButton(boardtext::LeaveWallOk, this);
         ok->setObjectName(QStringLiteral("cmdOK"));
         ok->setDefault(true);
@@ -249,14 +253,33 @@ public:
         buttons->addWidget(cancel);
         auto *v = new QVBoxLayout(this);
         v->addWidget(prompt);
-        v->addWidget(m_password);
+        if (asksId) {
+            m_loginId = latinLineEdit(QStringLiteral("txtLoginID"), 20, this);
+            m_loginId->setText(onWall.loginId);
+            auto *form = new QFormLayout;
+            auto *idLabel = new QLabel(boardtext::LeaveWallLoginId, this);
+            idLabel->setBuddy(m_loginId);
+            auto *passwordLabel = new QLabel(boardtext::LeaveWallPassword, this);
+            passwordLabel->setBuddy(m_password);
+            form->addRow(idLabel, m_loginId);
+            form->addRow(passwordLabel, m_password);
+            v->addLayout(form);
+            setTabOrder(m_loginId, m_password);
+        } else {
+            v->addWidget(m_password);
+        }
         v->addLayout(buttons);
+        m_password->setFocus();
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     }
-    QString password() const { return m_password->text(); }
+    WardBoardWindow::WallLeaveTyping typed() const
+    {
+        return {m_loginId ? m_loginId->text() : QString(), m_password->text()};
+    }
 
 private:
+    QLineEdit *m_loginId = nullptr;
     QLineEdit *m_password;
 };
 
@@ -330,11 +353,11 @@ WardBoardWindow::WardBoardWindow(AppContext &ctx, QWidget *parent)
                    | Qt::WindowCloseButtonHint);
 
     m_popupRunner = [](QMenu &menu, const QPoint &pos) { menu.exec(pos); };
-    m_wallPassword = [this]() -> std::optional<QString> {
-        LeaveWallDialog dialog(m_ctx.currentAccount.staffName, this);
+    m_wallPassword = [this]() -> std::optional<WallLeaveTyping> {
+        LeaveWallDialog dialog(m_ctx.currentAccount, this);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return dialog.password();
+        return dialog.typed();
     };
     m_dragRunner = [](QDrag &drag) { drag.exec(Qt::MoveAction); };
     m_numberDialog = [this](const QString &initial) -> std::optional<QString> {
@@ -351,6 +374,9 @@ WardBoardWindow::WardBoardWindow(AppContext &ctx, QWidget *parent)
     };
 
     buildUi();
+#ifndef QT_NO_SESSIONMANAGER
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { endForSession(); });
+#endif
     connect(&model(), &BoardModel::bedChanged, this, &WardBoardWindow::showBed);
     connect(&model(), &BoardModel::roomChanged, this, &WardBoardWindow::showRoom);
     // Another terminal's change: never under an open question, menu,
@@ -922,12 +948,17 @@ bool WardBoardWindow::setWallMode(bool on)
     if (on == m_wallMode)
         return true;
     if (!on) {
-        // Only the nurse logged in takes the board off the wall.
-        const std::optional<QString> typed = m_wallPassword();
+        const std::optional<WallLeaveTyping> typed = m_wallPassword();
         if (!typed)
             return false;
-        if (!passwordMatches(m_ctx, m_ctx.currentAccount.password, *typed)) {
+        switch (checkLeaveWall(m_ctx, typed->loginId, typed->password)) {
+        case LeaveWallResult::Leaves:
+            break;
+        case LeaveWallResult::WrongPassword:
             m_ctx.prompter->errorMsg(boardtext::LeaveWallWrong);
+            return false;
+        case LeaveWallResult::NotAllowed:
+            m_ctx.prompter->errorMsg(boardtext::LeaveWallNotAllowed.arg(m_ctx.currentAccount.staffName));
             return false;
         }
     }
@@ -952,8 +983,25 @@ bool WardBoardWindow::setWallMode(bool on)
     return true;
 }
 
+void WardBoardWindow::endForSession()
+{
+    m_sessionEnding = true;
+    // Under another window (a question, the backup) the desktop's own end
+    // takes its course; only the wall, which has none, is closed here.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (m_wallMode && !m_closed && isVisible() && (!modal || modal == this))
+        close();
+}
+
 void WardBoardWindow::closeEvent(QCloseEvent *e)
 {
+    // The window manager's close and Alt+F4 leave the wall as F11 does; the
+    // desktop's logout or shutdown is never held up by it.
+    const bool sessionEnding = m_sessionEnding || qApp->isSavingSession();
+    if (m_wallMode && !m_closed && !sessionEnding && !setWallMode(false)) {
+        e->ignore();
+        return;
+    }
     if (!m_closed) {
         m_closed = true;
         guarded(m_ctx, "frmRoom.Form_Unload()", [this] { finishClosing(); });

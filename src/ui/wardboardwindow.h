@@ -90,15 +90,24 @@ public:
     using DragRunner = std::function<void(QDrag &drag)>;
     void setDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
     void setRoomDialogs(RoomNumberDialog number, RoomColourDialog colour);
-    // The password typed to leave the wall board; nullopt: cancelled.
-    using WallPassword = std::function<std::optional<QString>()>;
+    // What was typed to leave the wall board; nullopt: cancelled. An empty
+    // login ID stands for the account on the wall.
+    struct WallLeaveTyping {
+        QString loginId;
+        QString password;
+    };
+    using WallPassword = std::function<std::optional<WallLeaveTyping>()>;
     void setWallPasswordAsker(WallPassword asker) { m_wallPassword = std::move(asker); }
 
     // The wall board: full screen, no menus, read-only whatever the account.
-    // Leaving it asks for the logged-in account's password; false when it
-    // stays on.
+    // Leaving it, or closing it, asks for the logged-in account's password
+    // (or, on a restricted account's wall, any full account's); false when
+    // it stays on.
     bool setWallMode(bool on);
     bool wallMode() const { return m_wallMode; }
+    // The desktop is logging out or shutting down: the board closes as a
+    // normal close would, without asking (it is never blocked).
+    void endForSession();
     // Sizes the rooms and beds for the rooms' area (it calls this itself).
     void applyMetrics(const BoardMetrics &metrics);
     int bedFontPixels() const;
@@ -166,6 +175,7 @@ private:
     RoomColourDialog m_colourDialog;
     bool m_fillingDates = false;
     bool m_closed = false;
+    bool m_sessionEnding = false;
 };
 
 } // namespace velto

@@ -108,16 +108,18 @@ private slots:
             << QStringList {"Administrator", "Administrator"} << QStringList {"x", "Brellowinster"}
             << QStringList {"パスワードが間違えています。あと２回です。"} << QStringList {"txtPassword", ""}
             << int(LoginResult::LoggedIn);
+        // An unknown ID reads as a wrong password, so the window never tells
+        // which IDs exist.
         QTest::newRow("case matters, then unknown id, then third failure")
             << QStringList {"administrator", "Administrator", "Administrator"}
             << QStringList {"Brellowinster", "Brellowinster ", "y"}
-            << QStringList {"ログインIDが間違えています。あと２回です。", "パスワードが間違えています。あと１回です。",
+            << QStringList {"パスワードが間違えています。あと２回です。", "パスワードが間違えています。あと１回です。",
                             "ログイン失敗しました。処理を終了します。\rコンピュータ管理者に問い合わせてください。"}
-            << QStringList {"txtLoginID", "txtPassword", "txtPassword"} << int(LoginResult::Exhausted);
+            << QStringList {"txtPassword", "txtPassword", "txtPassword"} << int(LoginResult::Exhausted);
         QTest::newRow("unknown id second")
             << QStringList {"Administrator", "nobody"} << QStringList {"x", "x"}
-            << QStringList {"パスワードが間違えています。あと２回です。", "ログインIDが間違えています。あと１回です。"}
-            << QStringList {"txtPassword", "txtLoginID"} << int(LoginResult::TryAgain);
+            << QStringList {"パスワードが間違えています。あと２回です。", "パスワードが間違えています。あと１回です。"}
+            << QStringList {"txtPassword", "txtPassword"} << int(LoginResult::TryAgain);
         QTest::newRow("empty password account") << QStringList {"nopw"} << QStringList {""} << QStringList {}
                                                 << QStringList {""} << int(LoginResult::LoggedIn);
         QTest::newRow("password with commas") << QStringList {"comma"} << QStringList {"a,b,c"} << QStringList {}
@@ -140,6 +142,9 @@ private slots:
         }
         QCOMPARE(int(r.kind), finalKind);
         QCOMPARE(t.prompter.texts(), texts);
+        // Told, never asked: a wrong login has only OK.
+        for (const test::Asked &a : std::as_const(t.prompter.asked))
+            QCOMPARE(int(a.kind), int(DialogKind::Error));
         QCOMPARE(t.ctx.loginAttempts, ids.size());
         if (finalKind == LoginResult::LoggedIn) {
             QCOMPARE(t.ctx.currentAccount.loginId, ids.last());
@@ -148,6 +153,89 @@ private slots:
         } else {
             QVERIFY(t.ctx.currentAccount.loginId.isEmpty());
         }
+    }
+
+    // Who takes the board off the wall, and what the leave dialog's OK says.
+    void leavingTheWall_data()
+    {
+        QTest::addColumn<QString>("onWall");
+        QTest::addColumn<QString>("typedId");
+        QTest::addColumn<QString>("typedPassword");
+        QTest::addColumn<bool>("asksId");
+        QTest::addColumn<int>("result");
+        const int leaves = int(LeaveWallResult::Leaves);
+        const int wrong = int(LeaveWallResult::WrongPassword);
+        const int notAllowed = int(LeaveWallResult::NotAllowed);
+        QTest::newRow("full wall, own password") << "Administrator"
+                                                 << ""
+                                                 << "adminpw" << false << leaves;
+        QTest::newRow("full wall, wrong password") << "Administrator"
+                                                   << ""
+                                                   << "x" << false << wrong;
+        QTest::newRow("full wall, another full account") << "Administrator"
+                                                         << "suzuki"
+                                                         << "suzukipw" << false << wrong;
+        QTest::newRow("restricted wall, own password") << "kato"
+                                                       << ""
+                                                       << "katopw" << true << leaves;
+        QTest::newRow("restricted wall, own ID typed") << "kato"
+                                                       << "kato"
+                                                       << "katopw" << true << leaves;
+        QTest::newRow("restricted wall, a full account") << "kato"
+                                                         << "suzuki"
+                                                         << "suzukipw" << true << leaves;
+        QTest::newRow("restricted wall, the administrator") << "kato"
+                                                            << "Administrator"
+                                                            << "adminpw" << true << leaves;
+        QTest::newRow("restricted wall, full account's wrong password") << "kato"
+                                                                        << "suzuki"
+                                                                        << "katopw" << true << wrong;
+        QTest::newRow("restricted wall, unknown ID") << "kato"
+                                                     << "nobody"
+                                                     << "adminpw" << true << wrong;
+        QTest::newRow("restricted wall, another restricted account") << "kato"
+                                                                     << "ito"
+                                                                     << "itopw" << true << notAllowed;
+        QTest::newRow("restricted wall, another restricted's wrong password") << "kato"
+                                                                              << "ito"
+                                                                              << "x" << true << wrong;
+    }
+    void leavingTheWall()
+    {
+        QFETCH(QString, onWall);
+        QFETCH(QString, typedId);
+        QFETCH(QString, typedPassword);
+        test::TestContext t;
+        const QStringList lines {"Administrator,2,管理者,adminpw", "suzuki,2,鈴木,suzukipw", "kato,1,加藤,katopw",
+                                 "ito,1,伊藤,itopw"};
+        seed(t, lines);
+        for (const QString &line : lines) {
+            StaffAccount a;
+            QVERIFY(splitAccountLine(line, &a));
+            if (a.loginId == onWall)
+                t.ctx.currentAccount = a;
+        }
+        QTEST(leavingWallAsksLoginId(t.ctx.currentAccount), "asksId");
+        QTEST(int(checkLeaveWall(t.ctx, typedId, typedPassword)), "result");
+        QVERIFY(t.prompter.asked.isEmpty());
+        QCOMPARE(t.ctx.currentAccount.loginId, onWall); // leaving logs no one else in
+    }
+
+    // The last login ID is kept in the user's own file and offered again;
+    // only an actual change is written.
+    void lastLoginIdIsRemembered()
+    {
+        test::TestContext t;
+        QCOMPARE(rememberedLoginId(*t.settings), QString());
+        QVERIFY(rememberLoginId(*t.settings, "kato"));
+        SettingsStore reread(t.settings->filePath());
+        QCOMPARE(rememberedLoginId(reread), QStringLiteral("kato"));
+        QCOMPARE(reread.value("Display", "last_login_id"), QStringLiteral("kato"));
+        // A file that cannot be written: the login stands, nothing half-kept.
+        QFile::remove(t.settings->filePath());
+        QVERIFY(QDir().mkpath(t.settings->filePath())); // a folder in its place
+        QVERIFY(!rememberLoginId(*t.settings, "ito"));
+        QVERIFY(rememberedLoginId(*t.settings) != QStringLiteral("ito"));
     }
 
     // The user's own file, where the ward beside the program keeps its

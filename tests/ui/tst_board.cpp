@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -778,7 +779,8 @@ private slots:
         WardBoardWindow w(tc->ctx);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QList<std::optional<QString>> typed {QStringLiteral("wrong"), std::nullopt, QStringLiteral("secret")};
+        using Typed = WardBoardWindow::WallLeaveTyping;
+        QList<std::optional<Typed>> typed {Typed {{}, "wrong"}, std::nullopt, Typed {{}, "secret"}};
         int asked = 0;
         w.setWallPasswordAsker([&] {
             ++asked;
@@ -813,6 +815,117 @@ private slots:
         QVERIFY(!(w.windowState() & Qt::WindowFullScreen));
         QVERIFY(!w.findChild<QMenuBar *>()->isHidden());
         QVERIFY(!w.findChild<QComboBox *>("cmbDate")->isHidden());
+    }
+
+    // Closing the wall (the window manager's close, Alt+F4) asks for the
+    // password as F11 does: cancelled or wrong, the wall stays and no
+    // backup runs; the right one closes the board with the day's backup.
+    void closingTheWallAsksForThePassword()
+    {
+        tc->ctx.currentAccount.password = QStringLiteral("secret");
+        tc->ctx.optionValues.backupOnOff = 1;
+        const QString snapshotFile = tc->path("BackUp/" + Today + "/" + layoutfile::Beds);
+        WardBoardWindow w(tc->ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        using Typed = WardBoardWindow::WallLeaveTyping;
+        QList<std::optional<Typed>> typed {std::nullopt, Typed {{}, "wrong"}, Typed {{}, "secret"}};
+        int asked = 0;
+        w.setWallPasswordAsker([&] {
+            ++asked;
+            return typed.takeFirst();
+        });
+        QTest::keyClick(&w, Qt::Key_F11);
+        QVERIFY(w.wallMode());
+
+        QCloseEvent byWindowManager;
+        QApplication::sendEvent(&w, &byWindowManager);
+        QVERIFY(!byWindowManager.isAccepted());
+        QCOMPARE(asked, 1);
+        QVERIFY(w.isVisible());
+        QVERIFY(w.wallMode());
+        QVERIFY(tc->prompter.asked.isEmpty());
+
+        QVERIFY(!w.close()); // wrong: stays, and says so
+        QCOMPARE(asked, 2);
+        QCOMPARE(tc->prompter.texts(), QStringList {boardtext::LeaveWallWrong});
+        QVERIFY(w.isVisible());
+        QVERIFY(w.wallMode());
+        QVERIFY(!QFile::exists(snapshotFile));
+
+        QVERIFY(w.close());
+        QCOMPARE(asked, 3);
+        QVERIFY(!w.isVisible());
+        QVERIFY(QFile::exists(snapshotFile)); // the close's backup
+    }
+
+    // A restricted nurse's wall: the leave dialog asks for a login ID too,
+    // and any account with full authority takes it down; another restricted
+    // account may not, even with its right password.
+    void restrictedWallLeftByAFullAccountThroughTheDialog()
+    {
+        tc->settings->setValue("Pass", "cnt", "3");
+        tc->settings->setValue("Pass", "user1", "Administrator,2,管理者,adminpw");
+        tc->settings->setValue("Pass", "user2", "kato,1,加藤,katopw");
+        tc->settings->setValue("Pass", "user3", "ito,1,伊藤,itopw");
+        tc->ctx.currentAccount = {"kato", Authority::Restricted, QStringLiteral("加藤"), "katopw"};
+        WardBoardWindow w(tc->ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(&w, Qt::Key_F11);
+        QVERIFY(w.wallMode());
+
+        QStringList prompts;
+        const auto typeIntoDialog = [&](const QString &id, const QString &password) {
+            QTimer::singleShot(0, this, [&, id, password] {
+                auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                QVERIFY(d && d->objectName() == "frmLeaveWall");
+                prompts << d->findChild<QLabel *>("lblPrompt")->text();
+                auto *idBox = d->findChild<QLineEdit *>("txtLoginID");
+                auto *passwordBox = d->findChild<QLineEdit *>("txtPassword");
+                QVERIFY(idBox && passwordBox);
+                QCOMPARE(idBox->text(), QStringLiteral("kato"));
+                QVERIFY(idBox->y() < passwordBox->y()); // the ID above the password
+                idBox->setText(id);
+                passwordBox->setText(password);
+                d->findChild<QPushButton *>("cmdOK")->click();
+            });
+        };
+        typeIntoDialog("ito", "itopw"); // restricted, not the wall's
+        QVERIFY(!w.close());
+        QVERIFY(w.wallMode());
+        typeIntoDialog("nobody", "adminpw");
+        QVERIFY(!w.close());
+        QVERIFY(w.wallMode());
+        QCOMPARE(tc->prompter.texts(),
+                 (QStringList {boardtext::LeaveWallNotAllowed.arg("加藤"), boardtext::LeaveWallWrong}));
+        typeIntoDialog("Administrator", "adminpw");
+        QTest::keyClick(&w, Qt::Key_F11);
+        QVERIFY(!w.wallMode());
+        QCOMPARE(prompts.value(0), boardtext::LeaveWallPromptWithId.arg("加藤"));
+        QCOMPARE(prompts.size(), 3);
+        QCOMPARE(tc->ctx.currentAccount.loginId, QStringLiteral("kato")); // no one else is logged in by it
+    }
+
+    // The desktop's logout or shutdown closes the wall as a normal close
+    // would, without asking: nothing holds it up.
+    void sessionEndClosesTheWallWithoutAsking()
+    {
+        tc->ctx.optionValues.backupOnOff = 1;
+        WardBoardWindow w(tc->ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        int asked = 0;
+        w.setWallPasswordAsker([&]() -> std::optional<WardBoardWindow::WallLeaveTyping> {
+            ++asked;
+            return std::nullopt;
+        });
+        QTest::keyClick(&w, Qt::Key_F11);
+        QVERIFY(w.wallMode());
+        w.endForSession();
+        QCOMPARE(asked, 0);
+        QVERIFY(!w.isVisible());
+        QVERIFY(QFile::exists(tc->path("BackUp/" + Today + "/" + layoutfile::Beds)));
     }
 
     void dropExchangesBeds()

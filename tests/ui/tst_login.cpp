@@ -6,6 +6,7 @@
 
 #include "core/platform.h"
 #include "core/startup.h"
+#include "support/files.h"
 #include "support/testcontext.h"
 #include "ui/appflow.h"
 #include "ui/logindialog.h"
@@ -35,41 +36,80 @@ private:
 class TestLogin : public QObject {
     Q_OBJECT
 private slots:
+    // The first start offers no ID; a wrong ID and a wrong password read
+    // alike, as a plain error; the next start offers the ID that logged in
+    // last on this terminal, never its password.
     void logsInThroughTheWindow()
     {
         test::TestContext t;
         QVERIFY(prepareDataFolders(t.ctx));
         AccountTable table;
-        LoginDialog w(t.ctx, table);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        QCOMPARE(w.windowTitle(), QStringLiteral("Velto　ログイン"));
-        auto *id = w.findChild<QLineEdit *>("txtLoginID");
-        auto *pw = w.findChild<QLineEdit *>("txtPassword");
-        QVERIFY(id && pw);
-        QCOMPARE(id->text(), QStringLiteral("Administrator"));
-        QCOMPARE(id->maxLength(), 20);
-        QCOMPARE(pw->maxLength(), 20);
-        QCOMPARE(pw->echoMode(), QLineEdit::Password);
-        QCOMPARE(pw->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, pw), int('*'));
-        QVERIFY(!pw->testAttribute(Qt::WA_InputMethodEnabled));
-        QCOMPARE(QApplication::focusWidget(), pw);
-        QCOMPARE(w.findChild<QPushButton *>("Command1")->text(), QStringLiteral("OK(&O)"));
-        QCOMPARE(w.findChild<QPushButton *>("Command2")->text(), QStringLiteral("ｷｬﾝｾﾙ(&C)"));
+        {
+            LoginDialog w(t.ctx, table);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QCOMPARE(w.windowTitle(), QStringLiteral("Velto　ログイン"));
+            auto *id = w.findChild<QLineEdit *>("txtLoginID");
+            auto *pw = w.findChild<QLineEdit *>("txtPassword");
+            QVERIFY(id && pw);
+            QCOMPARE(id->text(), QString());
+            QCOMPARE(QApplication::focusWidget(), id);
+            QCOMPARE(id->maxLength(), 20);
+            QCOMPARE(pw->maxLength(), 20);
+            QCOMPARE(pw->echoMode(), QLineEdit::Password);
+            QCOMPARE(pw->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, pw), int('*'));
+            QVERIFY(!pw->testAttribute(Qt::WA_InputMethodEnabled));
+            QCOMPARE(w.findChild<QPushButton *>("Command1")->text(), QStringLiteral("OK(&O)"));
+            QCOMPARE(w.findChild<QPushButton *>("Command2")->text(), QStringLiteral("ｷｬﾝｾﾙ(&C)"));
 
-        // A wrong password keeps the window; the focus returns to the box.
-        QTest::keyClicks(pw, "wrong");
-        QTest::keyClick(pw, Qt::Key_Return);
-        QCOMPARE(t.prompter.texts(), QStringList {"パスワードが間違えています。あと２回です。"});
-        QVERIFY(w.isVisible());
-        QCOMPARE(pw->text(), QStringLiteral("wrong")); // boxes are not cleared
+            // An unknown ID: the same words as a wrong password, OK only.
+            QTest::keyClicks(id, "Admin");
+            QTest::keyClick(id, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), pw);
+            QTest::keyClicks(pw, "Brellowinster");
+            QTest::keyClick(pw, Qt::Key_Return);
+            QCOMPARE(t.prompter.texts(), QStringList {"パスワードが間違えています。あと２回です。"});
+            QCOMPARE(int(t.prompter.asked.last().kind), int(DialogKind::Error));
+            QVERIFY(w.isVisible());
+            QCOMPARE(QApplication::focusWidget(), pw);
 
-        pw->clear();
-        QTest::keyClicks(pw, "Brellowinster");
-        QTest::keyClick(pw, Qt::Key_Return);
-        QCOMPARE(w.result(), int(QDialog::Accepted));
-        QCOMPARE(t.ctx.currentAccount.staffName, QStringLiteral("管理者"));
-        QCOMPARE(t.ctx.currentAccount.authority, Authority::Full);
+            // A wrong password keeps the window; the focus returns to the box.
+            id->setText("Administrator");
+            pw->setText("wrong");
+            QTest::keyClick(pw, Qt::Key_Return);
+            QCOMPARE(t.prompter.texts().last(), QStringLiteral("パスワードが間違えています。あと１回です。"));
+            QCOMPARE(int(t.prompter.asked.last().kind), int(DialogKind::Error));
+            QVERIFY(w.isVisible());
+            QCOMPARE(pw->text(), QStringLiteral("wrong")); // boxes are not cleared
+            QCOMPARE(QApplication::focusWidget(), pw);
+            // Nothing is remembered of a failed login.
+            QVERIFY(!SettingsStore(t.settings->filePath()).contains("Display", "last_login_id"));
+
+            pw->clear();
+            QTest::keyClicks(pw, "Brellowinster");
+            QTest::keyClick(pw, Qt::Key_Return);
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+            QCOMPARE(t.ctx.currentAccount.staffName, QStringLiteral("管理者"));
+            QCOMPARE(t.ctx.currentAccount.authority, Authority::Full);
+        }
+        // Kept in the terminal's own section, the ID alone.
+        const QByteArray file = test::readBytes(t.settings->filePath());
+        const qsizetype display = file.indexOf("[Display]");
+        QVERIFY(display >= 0);
+        const QByteArray section = file.mid(display, file.indexOf("\n[", display) - display);
+        QVERIFY(section.contains("last_login_id=Administrator"));
+        QVERIFY(!section.contains("Brellowinster"));
+        QCOMPARE(section.count('='), 1);
+
+        // The next start on this terminal offers that ID, the focus in the
+        // password box.
+        t.ctx.loginAttempts = 0;
+        LoginDialog next(t.ctx, table);
+        next.show();
+        QVERIFY(QTest::qWaitForWindowActive(&next));
+        QCOMPARE(next.findChild<QLineEdit *>("txtLoginID")->text(), QStringLiteral("Administrator"));
+        QCOMPARE(next.findChild<QLineEdit *>("txtPassword")->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), next.findChild<QLineEdit *>("txtPassword"));
     }
 
     void dialogsHaveTheirTitlesAndDefaults_data()
