@@ -224,7 +224,9 @@ int main(int argc, char *argv[])
         w.setWallMode(true);
         QTest::qWait(50);
         save(w, QStringLiteral("board-wall.png"));
-        w.setWallPasswordAsker([] { return std::optional<QString>(QStringLiteral("pw")); });
+        w.setWallPasswordAsker([] {
+            return std::optional<WardBoardWindow::WallLeaveTyping>({QString(), QStringLiteral("pw")});
+        });
         w.setWallMode(false);
         ward.ctx.settings->setValue(QStringLiteral("Display"), QStringLiteral("hide_names"), QStringLiteral("1"));
         w.showAll();
