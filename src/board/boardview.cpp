@@ -82,6 +82,20 @@ int occupiedBeds(const BoardModel &model)
     return n;
 }
 
+QStringList emptyWardHint(const BoardModel &model, bool mayChange)
+{
+    if (!mayChange || occupiedBeds(model) > 0)
+        return {};
+    QStringList lines;
+    bool numbered = false;
+    for (int room = 0; room < BoardModel::RoomCount && !numbered; ++room)
+        numbered = !model.roomNumber(room).isEmpty();
+    if (!numbered)
+        lines << boardtext::EmptyWardRoomNumbers;
+    lines << boardtext::EmptyWardAdmit;
+    return lines;
+}
+
 int occupiedBedsInRoom(const BoardModel &model, int room)
 {
     int n = 0;

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace velto {
 class BoardModel;
@@ -39,6 +40,11 @@ inline const QString LeaveWallPassword = QStringLiteral("パスワード");
 inline const QString LeaveWallNotAllowed = QStringLiteral("壁掛け表示を終了できるのは、%1さんと全権限のスタッフです。");
 inline const QString LeaveWallOk = QStringLiteral("OK(&O)");
 inline const QString LeaveWallCancel = QStringLiteral("ｷｬﾝｾﾙ(&C)");
+// A ward with nobody on it says where to begin.
+inline const QString EmptyWardRoomNumbers
+    = QStringLiteral("部屋番号を付けるには、ベッドを右クリックして「部屋番号設定」を選びます。");
+inline const QString EmptyWardAdmit
+    = QStringLiteral("患者を入院させるには、空いているベッドを右クリックして「患者情報編集」を選びます。");
 } // namespace boardtext
 
 // Sizes, in pixels, of the board's parts for a rooms area of a given size.
@@ -69,6 +75,10 @@ QString shownBedCaption(const BoardModel &model, int bed, bool hideNames);
 QString shownBedTooltip(const BoardModel &model, int bed, bool hideNames);
 
 int occupiedBeds(const BoardModel &model);
+// The lines shown over an empty board of today to an account that may
+// change it (how to number the rooms while none has a number, how to
+// admit); empty once anyone is admitted, on a past day or for a viewer.
+QStringList emptyWardHint(const BoardModel &model, bool mayChange);
 int occupiedBedsInRoom(const BoardModel &model, int room);
 
 // The local preference "[Display] hide_names=1".

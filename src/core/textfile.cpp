@@ -793,8 +793,7 @@ bool applyIntent(const QDir &folder, const QStringList &steps, QString *error)
             const QString target = folder.filePath(parts.at(2));
             if (!stepAllowed(QStringLiteral("rename ") + parts.at(2))
                 || (QFileInfo::exists(staged) && !platform::replaceFile(staged, target))) {
-                setError(error,
-                         notWrittenText(target));
+                setError(error, notWrittenText(target));
                 return false;
             }
         } else if (parts.value(0) == QLatin1String("D") && parts.size() == 2) {
@@ -811,14 +810,12 @@ bool applyIntent(const QDir &folder, const QStringList &steps, QString *error)
             if (!QFileInfo::exists(staged))
                 continue; // appended before
             if (!stepAllowed(QStringLiteral("append ") + parts.at(2)) || !appendLine(staged, target, parts.at(3))) {
-                setError(error,
-                         notWrittenText(target));
+                setError(error, notWrittenText(target));
                 return false;
             }
             // Appended: a crash before the staged line goes is caught by its id.
             if (!stepAllowed(QStringLiteral("appended ") + parts.at(2)) || !QFile::remove(staged)) {
-                setError(error,
-                         notWrittenText(target));
+                setError(error, notWrittenText(target));
                 return false;
             }
         } else if (parts.value(0) == QLatin1String("M") && parts.size() == 3) {
@@ -884,25 +881,25 @@ bool Change::commit(QString *error)
     std::vector<std::unique_ptr<StagedFile>> staged;
     for (const auto &w : std::as_const(m_writes)) {
         const QString relative = folder.relativeFilePath(w.first);
-        if (relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative)) {
-            setError(error,
-                     notWrittenText(w.first));
+        // A folder in the file's place is named here, as the file that
+        // cannot be written, before anything is staged.
+        if (relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative)
+            || entryKind(w.first) == EntryKind::Folder) {
+            setError(error, notWrittenText(w.first));
             return false;
         }
         // Staged in the change's own folder: a clean-up of the target's
         // folder can then never take a file the intent still needs.
         auto file = std::make_unique<StagedFile>(w.first, m_folder);
         if (!stepAllowed(QStringLiteral("stage ") + relative)) {
-            setError(error,
-                     notWrittenText(w.first));
+            setError(error, notWrittenText(w.first));
             return false;
         }
         if (!file->write(w.second, error))
             return false; // the staged ones remove themselves
         // What goes in its place must be what was meant, byte for byte.
         if (!sameBytes(file->stagedPath(), w.second)) {
-            setError(error,
-                     notWrittenText(w.first));
+            setError(error, notWrittenText(w.first));
             return false;
         }
         steps << QStringLiteral("R\t%1\t%2").arg(QFileInfo(file->stagedPath()).fileName(), relative);
@@ -914,15 +911,13 @@ bool Change::commit(QString *error)
         const QString relative = folder.relativeFilePath(a.path);
         if (QDir::isAbsolutePath(relative) || relative.startsWith(QLatin1String("../../")) || a.id.isEmpty()
             || a.id.contains(QLatin1Char('\t')) || !a.line.endsWith("\r\n")) {
-            setError(error,
-                     notWrittenText(a.path));
+            setError(error, notWrittenText(a.path));
             return false;
         }
         auto file = std::make_unique<StagedFile>(a.path, m_folder);
         if (!stepAllowed(QStringLiteral("stage ") + relative) || !journalAppendable(a.path)
             || !file->write(a.line, error)) {
-            setError(error,
-                     notWrittenText(a.path));
+            setError(error, notWrittenText(a.path));
             return false;
         }
         steps << QStringLiteral("A\t%1\t%2\t%3").arg(QFileInfo(file->stagedPath()).fileName(), relative, a.id);

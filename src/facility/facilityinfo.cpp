@@ -61,6 +61,14 @@ const std::array<FacilityField, 9> &facilityFields()
     return fields;
 }
 
+bool facilityFieldRequired(const FacilityField &f)
+{
+    static const QStringList required {QStringLiteral("txtShisetu"), QStringLiteral("txtKaName"),
+                                       QStringLiteral("txtZip1"),    QStringLiteral("txtZip2"),
+                                       QStringLiteral("txtZip3"),    QStringLiteral("txtTel")};
+    return required.contains(QString::fromLatin1(f.boxName));
+}
+
 QString facilityFieldCaption(const FacilityField &f)
 {
     using namespace facilitytext;

@@ -50,7 +50,15 @@ inline const QString labelFax = QStringLiteral("FAX");
 inline const QString labelMail = QStringLiteral("E-Mail");
 inline const QString buttonOk = QStringLiteral("OK(&O)");
 inline const QString buttonCancel = QStringLiteral("ｷｬﾝｾﾙ(&C)");
+// After a field's caption when OK refuses it empty.
+inline const QString requiredMark = QStringLiteral("＊");
+// Over the form when the first start asks for it.
+inline const QString firstStartNote
+    = QStringLiteral("サマリーに印刷する施設の情報を入力してください（＊は必須項目です）。");
 } // namespace facilitytext
+
+// Whether OK refuses the box empty (the address: both of its lines).
+bool facilityFieldRequired(const FacilityField &f);
 
 // The caption the form shows for the field's box; messages name it so.
 QString facilityFieldCaption(const FacilityField &f);

@@ -270,6 +270,34 @@ bool StaffAdmin::apply()
     return true;
 }
 
+bool StaffAdmin::changeOwnPassword(const std::function<bool()> &askPassword)
+{
+    load();
+    int own = -1;
+    for (int i = 0; i < rowCount(); ++i)
+        if (row(i).loginId == m_ctx.currentAccount.loginId)
+            own = i;
+    if (own < 0)
+        return false;
+    setSelectedRow(own);
+    if (!setPassword(askPassword))
+        return false;
+    if (!apply())
+        return false;
+    // The password as stored (hashed where the store hashes it), so that
+    // leaving the wall checks it as the login did.
+    load();
+    StaffAccount stored;
+    if (own < rowCount() && splitAccountLine(m_table.lines.at(own), &stored) && stored.loginId == m_account.loginId)
+        m_ctx.currentAccount.password = stored.password;
+    return true;
+}
+
+bool onBuiltInPassword(const StaffAccount &account, const QString &typedPassword)
+{
+    return account.loginId == stafftext::administrator() && typedPassword == stafftext::BuiltInPassword;
+}
+
 QList<HistoryEvent> staffChangeEvents(const AppContext &ctx, const QStringList &before, const QStringList &after)
 {
     const auto accounts = [](const QStringList &lines) {

@@ -151,7 +151,14 @@ inline QString confirmDelete(const QString &id)
 {
     return id + QStringLiteral("を削除します。よろしいですか？");
 }
+// The built-in account's password, as the README gives it to everyone.
+inline const QString BuiltInPassword = QStringLiteral("Brellowinster");
+inline const QString BuiltInPasswordLeft = QStringLiteral("初期パスワードのままです。\rパスワードを変更してください。");
 } // namespace stafftext
+
+// True when the built-in account logged in with the documented password:
+// anyone who read the README could log in as it, so it is changed at once.
+bool onBuiltInPassword(const StaffAccount &account, const QString &typedPassword);
 
 // Limits of the entry boxes.
 constexpr int kLoginIdMaxLength = 20;
@@ -291,6 +298,10 @@ public:
     // Writes the whole section "Pass". A failed write is shown and the
     // table stays as it is, so nothing is lost; false then.
     bool apply();
+
+    // Sets the password of the logged-in account and stores the accounts;
+    // askPassword as for setPassword. False when cancelled or not stored.
+    bool changeOwnPassword(const std::function<bool()> &askPassword);
 
 private:
     AppContext &m_ctx;

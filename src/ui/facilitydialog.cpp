@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "core/appcontext.h"
@@ -54,7 +55,15 @@ FacilityDialog::FacilityDialog(AppContext &ctx, bool cancelDisabled, QWidget *pa
     setTabOrder(m_ok, m_cancel);
 
     auto box = [this](const char *name) { return m_boxes.value(QString::fromLatin1(name)); };
-    auto *grid = new QGridLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    if (cancelDisabled) {
+        // The first start: why the form stands between the login and the board.
+        auto *note = label(facilitytext::firstStartNote, "lblFirstStart", this);
+        note->setWordWrap(true);
+        outer->addWidget(note);
+    }
+    auto *grid = new QGridLayout;
+    outer->addLayout(grid);
     grid->addWidget(label(facilitytext::labelHospital, "Label1", this), 0, 0);
     grid->addWidget(box("txtShisetu"), 0, 1, 1, 3);
     grid->addWidget(label(facilitytext::labelDepartment, "Label2", this), 1, 0);
@@ -85,6 +94,17 @@ FacilityDialog::FacilityDialog(AppContext &ctx, bool cancelDisabled, QWidget *pa
 
     connect(m_ok, &QPushButton::clicked, this, &FacilityDialog::checkAndSave);
     connect(m_cancel, &QPushButton::clicked, this, &FacilityDialog::reject);
+
+    for (const FacilityField &f : facilityFields()) {
+        if (!facilityFieldRequired(f))
+            continue;
+        QLabel *caption = nullptr;
+        for (QLabel *l : findChildren<QLabel *>())
+            if (l->text() == facilityFieldCaption(f))
+                caption = l;
+        if (caption)
+            caption->setText(caption->text() + facilitytext::requiredMark);
+    }
 
     loadFromFile();
 }

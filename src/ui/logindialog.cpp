@@ -1,5 +1,7 @@
 #include "logindialog.h"
 #include "passwordbox.h"
+#include "passworddialog.h"
+#include "staff/staffadmin.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -73,6 +75,15 @@ void LoginDialog::logIn()
     case LoginResult::LoggedIn:
         // Not remembered, the ID is only typed again: nothing to tell.
         rememberLoginId(*m_ctx.settings, m_loginId->text());
+        if (onBuiltInPassword(m_ctx.currentAccount, m_password->text())) {
+            // Asked again at the next login when cancelled.
+            m_ctx.prompter->warnMsg(stafftext::BuiltInPasswordLeft);
+            StaffAdmin admin(m_ctx);
+            admin.changeOwnPassword([&] {
+                PasswordDialog dlg(admin, this);
+                return dlg.exec() == QDialog::Accepted;
+            });
+        }
         accept();
         break;
     case LoginResult::TryAgain: {

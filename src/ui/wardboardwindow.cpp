@@ -481,6 +481,13 @@ void WardBoardWindow::buildUi()
     m_readOnlyBanner->setStyleSheet(QStringLiteral("background:#b00020;color:white;font-weight:bold;"));
     m_readOnlyBanner->hide();
     layout->addWidget(m_readOnlyBanner);
+    m_emptyWardHint = new QLabel(this);
+    m_emptyWardHint->setObjectName(QStringLiteral("lblEmptyWard"));
+    m_emptyWardHint->setWordWrap(true);
+    m_emptyWardHint->setContentsMargins(8, 4, 8, 4);
+    m_emptyWardHint->setStyleSheet(QStringLiteral("background:#fff8d6;color:black;"));
+    m_emptyWardHint->hide();
+    layout->addWidget(m_emptyWardHint);
     layout->addWidget(buildRooms(), 1);
 
     connect(m_dateBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
@@ -740,6 +747,12 @@ void WardBoardWindow::updateCommandStates()
         const BoardState state = m_board.state();
         for (const CommandAction &c : m_commandActions)
             c.action->setEnabled(commandEnabled(c.command, state));
+        const QString hint = emptyWardHint(model(), !m_wallMode && m_board.showsToday()
+                                                        && commandEnabled(BoardCommand::RoomNumber, state))
+                                 .join(QLatin1Char('\n'));
+        if (m_emptyWardHint->text() != hint)
+            m_emptyWardHint->setText(hint);
+        m_emptyWardHint->setVisible(!hint.isEmpty());
     });
 }
 

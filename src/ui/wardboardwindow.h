@@ -156,6 +156,7 @@ private:
     QPushButton *m_todayButton = nullptr;
     QLabel *m_readOnlyBanner = nullptr;
     QLabel *m_snapshotBanner = nullptr;
+    QLabel *m_emptyWardHint = nullptr;
     QLabel *m_occupancy = nullptr;
     QWidget *m_dateRow = nullptr;
     QMenuBar *m_menuBar = nullptr;

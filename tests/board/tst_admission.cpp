@@ -4,6 +4,7 @@
 #include "board/admission.h"
 #include "board/boardmodel.h"
 #include "board/wardlayout.h"
+#include "store/wardstore.h"
 #include "core/textfile.h"
 #include "support/patients.h"
 #include "support/testcontext.h"
@@ -187,7 +188,10 @@ private slots:
         QVERIFY(QFileInfo(tc->path("DB/Out/" + Sato + "/inner")).isDir());
         QCOMPARE(model->bedEntry(Bed), Sato);
         QCOMPARE(savedEntry(Bed), QStringLiteral("<none>"));
-        QVERIFY(read("log/error.log").contains("frmMOUSE_MENU.Taiin_Click()"));
+        // The file is named, not the unexpected-error report.
+        QCOMPARE(tc->prompter.texts().last(),
+                 storetext::FileNotWritten.arg(textfile::notWrittenText(tc->path("DB/Out/" + Sato))));
+        QVERIFY(!QFileInfo::exists(tc->path("log/error.log")));
     }
 
     // A layout that cannot be written must not leave the saved board naming

@@ -99,6 +99,32 @@ private slots:
         QCOMPARE(shownBedTooltip(model, 7, false), entry);
     }
 
+    void emptyWardSaysWhereToBegin_data()
+    {
+        QTest::addColumn<bool>("numbered");
+        QTest::addColumn<bool>("admitted");
+        QTest::addColumn<bool>("mayChange");
+        QTest::addColumn<QStringList>("hint");
+        const QStringList both {boardtext::EmptyWardRoomNumbers, boardtext::EmptyWardAdmit};
+        QTest::newRow("a new ward") << false << false << true << both;
+        QTest::newRow("rooms numbered") << true << false << true << QStringList {boardtext::EmptyWardAdmit};
+        QTest::newRow("a patient admitted") << false << true << true << QStringList();
+        QTest::newRow("a viewer") << false << false << false << QStringList();
+    }
+    void emptyWardSaysWhereToBegin()
+    {
+        QFETCH(bool, numbered);
+        QFETCH(bool, admitted);
+        QFETCH(bool, mayChange);
+        QFETCH(QStringList, hint);
+        BoardModel model;
+        if (numbered)
+            model.setRoomNumber(29, QStringLiteral("530")); // the last room alone counts too
+        if (admitted)
+            model.setBedEntry(239, "林_一郎_昭和10年5月3日");
+        QCOMPARE(emptyWardHint(model, mayChange), hint);
+    }
+
     void occupancyCounts()
     {
         BoardModel model;

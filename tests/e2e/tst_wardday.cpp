@@ -18,6 +18,7 @@
 #include "core/textfile.h"
 #include "facility/facilityinfo.h"
 #include "record/recordfile.h"
+#include "staff/accounts.h"
 #include "store/folderstore.h"
 #include "support/files.h"
 #include "support/patients.h"
@@ -231,10 +232,22 @@ class TestWardDay : public QObject {
     QTemporaryDir root;
     std::unique_ptr<Program> prog;
     QStringList seenWindows; // class names of the modal windows of the last run
+    // The built-in account's password: the documented one until the first
+    // login changes it, as it asks.
+    QString adminPassword = QStringLiteral("Brellowinster");
+    QString newAdminPassword = QStringLiteral("Sakura22");
 
     QString appDir() const { return root.filePath("app"); }
     QString ini() const { return root.filePath("settings/velto.ini"); }
     QString at(const QString &rel) const { return QDir(appDir()).filePath(rel); }
+
+    // The built-in account's line as stored, with the password it now has.
+    bool adminStored(const QString &line) const
+    {
+        StaffAccount a;
+        return splitAccountLine(line, &a) && a.loginId == "Administrator" && a.authority == Authority::Full
+               && a.staffName == QStringLiteral("管理者") && passwordMatches(prog->ctx, a.password, adminPassword);
+    }
 
     void start(const QDate &day)
     {
@@ -265,7 +278,13 @@ class TestWardDay : public QObject {
                 loggedInto = w;
                 child<QLineEdit>(w, "txtLoginID")->setText(loginId);
                 child<QLineEdit>(w, "txtPassword")->setText(password);
-                child<QPushButton>(w, "Command1")->click();
+                // Outside this timer: a window the login opens is answered
+                // by it, and a timer never runs again inside itself.
+                QTimer::singleShot(0, child<QPushButton>(w, "Command1"), &QPushButton::click);
+            } else if (w->objectName() == QLatin1String("frmPassword")) {
+                child<QLineEdit>(w, "txtPassword")->setText(newAdminPassword);
+                child<QLineEdit>(w, "txtPasswordRet")->setText(newAdminPassword);
+                child<QPushButton>(w, "OKButton")->click();
             } else if (auto *f = qobject_cast<FacilityDialog *>(w); f && facilityDone != w) {
                 facilityDone = w;
                 if (onFacility)
@@ -308,7 +327,7 @@ class TestWardDay : public QObject {
     void adminRun(std::function<void(WardBoardWindow &)> onBoard, const QStringList &asked)
     {
         prog->prompter.clear();
-        QCOMPARE(runProgram("Administrator", "Brellowinster", std::move(onBoard)), 0);
+        QCOMPARE(runProgram("Administrator", adminPassword, std::move(onBoard)), 0);
         QVERIFY2(g_missed.isEmpty(), qPrintable(g_missed.join('\n')));
         QCOMPARE(prog->prompter.texts(), asked);
         QVERIFY(seenWindows.contains("velto::SplashScreen"));
@@ -360,17 +379,20 @@ private slots:
             });
         QCOMPARE(rc, 0);
         QVERIFY2(g_missed.isEmpty(), qPrintable(g_missed.join('\n')));
-        QCOMPARE(seenWindows, (QStringList {"velto::LoginDialog", "velto::SplashScreen", "velto::FacilityDialog",
-                                            "velto::WardBoardWindow"}));
+        // The documented password is changed at once.
+        QCOMPARE(seenWindows, (QStringList {"velto::LoginDialog", "velto::PasswordDialog", "velto::SplashScreen",
+                                            "velto::FacilityDialog", "velto::WardBoardWindow"}));
+        adminPassword = newAdminPassword;
         QVERIFY(!cancelEnabled);
         QCOMPARE(boardBeds, QStringList {Day1}); // an empty board on today
-        QCOMPARE(prog->prompter.texts(), QStringList());
+        QCOMPARE(prog->prompter.texts(),
+                 QStringList {QStringLiteral("初期パスワードのままです。\rパスワードを変更してください。")});
 
         for (const char *f : {"DB", "DB/Out", "BackUp", "log"})
             QVERIFY2(QFileInfo(at(f)).isDir(), f);
         SettingsStore stored(ini());
         QCOMPARE(stored.value("Pass", "cnt"), QStringLiteral("1"));
-        QCOMPARE(stored.value("Pass", "user1"), QStringLiteral("Administrator,2,管理者,Brellowinster"));
+        QVERIFY(adminStored(stored.value("Pass", "user1")));
         QCOMPARE(stored.value("Option", "backup_on_off"), QStringLiteral("1"));
         QCOMPARE(stored.value("Option", "midashi_on_off"), QStringLiteral("0"));
         const QStringList facility = lines(test::facilityFile(prog->ctx.appDir));
@@ -714,7 +736,7 @@ private slots:
         {
             SettingsStore stored(ini());
             QCOMPARE(stored.value("Pass", "cnt"), QStringLiteral("2"));
-            QCOMPARE(stored.value("Pass", "user1"), QStringLiteral("Administrator,2,管理者,Brellowinster"));
+            QVERIFY(adminStored(stored.value("Pass", "user1")));
             QCOMPARE(stored.value("Pass", "user2"), QStringLiteral("nurse2,1,高橋,np2"));
         }
 

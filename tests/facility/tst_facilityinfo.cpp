@@ -218,6 +218,22 @@ private slots:
         QCOMPARE(facilityFileExists(t.ctx), message.isEmpty());
     }
 
+    // The form marks a field required exactly when OK refuses it empty, so
+    // the first start's note never names a field the check lets pass.
+    void requiredMarksMatchTheCheck()
+    {
+        for (const FacilityField &f : facilityFields()) {
+            FacilityInfo info = validInfo();
+            info.address2.clear(); // an empty first address line is then refused
+            info.*f.member = QString();
+            const FacilityCheck c = checkFacilityInfo(&info);
+            const bool refused = !c.message.isEmpty();
+            QVERIFY2(refused == facilityFieldRequired(f), f.boxName);
+            if (refused)
+                QCOMPARE(c.fieldName, QString::fromLatin1(f.boxName));
+        }
+    }
+
     void secondAddressLineMovesUp()
     {
         TestContext t;

@@ -2,6 +2,8 @@
 
 #include "core/eradate.h"
 #include "core/errorlog.h"
+#include "core/textfile.h"
+#include "store/wardstore.h"
 #include "record/recordfields.h"
 #include "record/recordfile.h"
 #include "record/recordsave.h"
@@ -436,7 +438,9 @@ private slots:
         QCOMPARE(oldKey, first);
         QCOMPARE(fileLines(fx.dbFile(first)), before);
         QVERIFY(QFileInfo(fx.dbFile(renamed)).isDir());
-        QVERIFY(QFileInfo::exists(fx.path("log/error.log")));
+        // The file is named, not the unexpected-error report.
+        QCOMPARE(fx.prompter.texts().last(), storetext::FileNotWritten.arg(textfile::notWrittenText(fx.dbFile(renamed))));
+        QVERIFY(!QFileInfo::exists(fx.path("log/error.log")));
     }
 };
 

@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(error, gone);
         const QString picture = t.filePath("face.jpg");
         QFile f(picture);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("\xff\xd8 face \xff\xd9") > 0);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(test::pictureBytes()) > 0);
         f.close();
         QString kept;
         QVERIFY(!adoptPhoto(a.ctx, picture, &kept, &error));

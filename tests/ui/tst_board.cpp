@@ -694,7 +694,8 @@ private slots:
         QTest::keyClick(dates, Qt::Key_Down);
         QCOMPARE(dates->currentIndex(), 1);
         QCOMPARE(tc->ctx.displayDateIndex, 1);
-        QCOMPARE(w.findChild<QLabel *>("lblSnapshotDay")->text(), expected.at(1) + QStringLiteral(" の記録（閲覧のみ）"));
+        QCOMPARE(w.findChild<QLabel *>("lblSnapshotDay")->text(),
+                 expected.at(1) + QStringLiteral(" の記録（閲覧のみ）"));
         // The far end is the day that holds a board: it is the one shown.
         QTest::keyClick(dates, Qt::Key_End);
         QCOMPARE(dates->currentIndex(), 501);
@@ -752,6 +753,30 @@ private slots:
         w.bedFocused(5);
         w.runCommand(BoardCommand::Discharge, BoardOrigin::MenuBar);
         QCOMPARE(counts->text(), QStringLiteral("入院 1名 / 空床 239床"));
+    }
+
+    // The board with nobody on it says where to begin, to those who may;
+    // a past day and a viewer see the plain board.
+    void emptyWardSaysWhereToBegin()
+    {
+        writeLayout(tc->path("DB"), {{5, Suzuki}}, QString());
+        WardBoardWindow w(tc->ctx);
+        auto *hint = w.findChild<QLabel *>("lblEmptyWard");
+        QVERIFY(hint);
+        QVERIFY(!hint->isVisibleTo(&w));
+        tc->prompter.answers = {true, true}; // discharge, erase the record
+        w.bedFocused(5);
+        w.runCommand(BoardCommand::Discharge, BoardOrigin::MenuBar);
+        QVERIFY(hint->isVisibleTo(&w));
+        QCOMPARE(hint->text(), boardtext::EmptyWardRoomNumbers + "\n" + boardtext::EmptyWardAdmit);
+        w.changeDisplayDate(1);
+        QVERIFY(!hint->isVisibleTo(&w));
+        w.changeDisplayDate(0);
+        QVERIFY(hint->isVisibleTo(&w));
+
+        tc->ctx.currentAccount.authority = Authority::Restricted;
+        WardBoardWindow viewer(tc->ctx);
+        QVERIFY(!viewer.findChild<QLabel *>("lblEmptyWard")->isVisibleTo(&viewer));
     }
 
     // Names hidden on this screen: a bed shows the family name's first

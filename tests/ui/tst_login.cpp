@@ -2,10 +2,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QtTest>
 
 #include "core/platform.h"
 #include "core/startup.h"
+#include "staff/accounts.h"
 #include "support/files.h"
 #include "support/testcontext.h"
 #include "ui/appflow.h"
@@ -31,6 +33,33 @@ public:
 private:
     QStringList *m_order;
 };
+
+// Answers the password window once it opens: the new password typed twice
+// and OK, or Cancel when none is given. Returns whether it opened.
+std::shared_ptr<bool> answerPasswordWindow(const QString &newPassword)
+{
+    auto opened = std::make_shared<bool>(false);
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, opened, newPassword] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != QLatin1String("frmPassword"))
+            return;
+        *opened = true;
+        poll->stop();
+        if (newPassword.isEmpty()) {
+            w->findChild<QPushButton *>("CancelButton")->click();
+        } else {
+            // Set, not typed: typing lets this timer run again in between.
+            w->findChild<QLineEdit *>("txtPassword")->setText(newPassword);
+            w->findChild<QLineEdit *>("txtPasswordRet")->setText(newPassword);
+            w->findChild<QPushButton *>("OKButton")->click();
+        }
+        poll->deleteLater();
+    });
+    poll->start();
+    return opened;
+}
 } // namespace
 
 class TestLogin : public QObject {
@@ -87,7 +116,9 @@ private slots:
 
             pw->clear();
             QTest::keyClicks(pw, "Brellowinster");
+            const auto asked = answerPasswordWindow(QString()); // changed another time
             QTest::keyClick(pw, Qt::Key_Return);
+            QVERIFY(*asked);
             QCOMPARE(w.result(), int(QDialog::Accepted));
             QCOMPARE(t.ctx.currentAccount.staffName, QStringLiteral("管理者"));
             QCOMPARE(t.ctx.currentAccount.authority, Authority::Full);
@@ -110,6 +141,43 @@ private slots:
         QCOMPARE(next.findChild<QLineEdit *>("txtLoginID")->text(), QStringLiteral("Administrator"));
         QCOMPARE(next.findChild<QLineEdit *>("txtPassword")->text(), QString());
         QCOMPARE(QApplication::focusWidget(), next.findChild<QLineEdit *>("txtPassword"));
+    }
+
+    // Everyone who read the README knows the built-in account's password:
+    // logging in with it asks for a new one at once; once changed, the old
+    // one no longer logs in and the new one asks nothing. Cancelled, it is
+    // asked again at the next login.
+    void builtInPasswordIsChangedAtOnce()
+    {
+        test::TestContext t;
+        QVERIFY(prepareDataFolders(t.ctx));
+        const auto logIn = [&](const QString &password, const QString &answer) {
+            AccountTable table;
+            loadAccounts(t.ctx, table);
+            t.ctx.loginAttempts = 0;
+            t.prompter.clear();
+            LoginDialog w(t.ctx, table);
+            w.show();
+            w.findChild<QLineEdit *>("txtLoginID")->setText("Administrator");
+            w.findChild<QLineEdit *>("txtPassword")->setText(password);
+            const auto asked = answerPasswordWindow(answer);
+            w.findChild<QPushButton *>("Command1")->click();
+            QApplication::processEvents();
+            return std::make_pair(w.result() == QDialog::Accepted, *asked);
+        };
+        const QStringList told {QStringLiteral("初期パスワードのままです。\rパスワードを変更してください。")};
+        QCOMPARE(logIn("Brellowinster", QString()), std::make_pair(true, true));
+        QCOMPARE(t.prompter.texts(), told);
+        QCOMPARE(int(t.prompter.asked.last().kind), int(DialogKind::Warn));
+
+        QCOMPARE(logIn("Brellowinster", "Sakura22"), std::make_pair(true, true));
+        QCOMPARE(t.prompter.texts(), told);
+        // The board's wall is left with the password now stored.
+        QVERIFY(passwordMatches(t.ctx, t.ctx.currentAccount.password, "Sakura22"));
+
+        QCOMPARE(logIn("Brellowinster", QString()), std::make_pair(false, false));
+        QCOMPARE(logIn("Sakura22", QString()), std::make_pair(true, false));
+        QCOMPARE(t.prompter.texts(), QStringList());
     }
 
     void dialogsHaveTheirTitlesAndDefaults_data()
