@@ -1,5 +1,8 @@
 #include "snapshot.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QEventLoop>
 #include <QTimer>
 
@@ -99,21 +102,38 @@ void waitForPaint(int milliseconds)
 
 QStringList buildDateList(const QString &todayEraDate, const QStringList &backupSubfolders, const QString &leaveOut)
 {
-    QStringList names = backupSubfolders;
-    if (!std::is_sorted(names.begin(), names.end())) // the store lists them sorted
-        std::sort(names.begin(), names.end());
-    QStringList list;
-    list.reserve(names.size() + 1);
-    list << todayEraDate;
-    for (const QString &name : std::as_const(names)) {
+    struct Entry {
+        QString name;
+        QDate day;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(backupSubfolders.size()));
+    for (const QString &name : backupSubfolders) {
         // A shorter name would take part of the parent path as its date.
         if (name.size() < SnapshotNameLength)
             continue;
         // A name of the date's length is kept as it is, shared, not copied.
         const QString entry = name.size() == SnapshotNameLength ? name : name.right(SnapshotNameLength);
-        if (entry != leaveOut)
-            list << entry;
+        if (entry == leaveOut)
+            continue;
+        QDate day;
+        if (!parseEraBirthDate(entry, &day))
+            day = QDate();
+        entries.push_back({entry, day});
     }
+    // By the day, not the name: 令和 sorts before 平成 as text.
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        if (a.day.isValid() != b.day.isValid())
+            return a.day.isValid();
+        if (a.day != b.day)
+            return a.day > b.day;
+        return a.name > b.name;
+    });
+    QStringList list;
+    list.reserve(qsizetype(entries.size()) + 1);
+    list << todayEraDate;
+    for (const Entry &e : entries)
+        list << e.name;
     return list;
 }
 
@@ -124,6 +144,17 @@ QStringList buildDateList(AppContext &ctx)
     return buildDateList(ctx.todayEraDate, ctx.store->snapshots(), today);
 }
 
+QString dateWithWeekday(const QString &name)
+{
+    static const QString days[] = {QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"),
+                                   QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土"),
+                                   QStringLiteral("日")};
+    QDate day;
+    if (!parseEraBirthDate(name, &day) || !day.isValid())
+        return name;
+    return name + QStringLiteral("（") + days[day.dayOfWeek() - 1] + QStringLiteral("）");
+}
+
 QString incompleteDateLabel(const QString &name)
 {
     return name + QStringLiteral("（不完全）");
@@ -131,12 +162,11 @@ QString incompleteDateLabel(const QString &name)
 
 QStringList dateListLabels(const QStringList &dates, const QStringList &incomplete)
 {
-    QStringList labels = dates;
-    if (incomplete.isEmpty())
-        return labels;
-    for (qsizetype i = 1; i < labels.size(); ++i) {
-        if (incomplete.contains(dates.at(i)))
-            labels[i] = incompleteDateLabel(dates.at(i));
+    QStringList labels;
+    labels.reserve(dates.size());
+    for (qsizetype i = 0; i < dates.size(); ++i) {
+        const QString shown = dateWithWeekday(dates.at(i));
+        labels << (i > 0 && incomplete.contains(dates.at(i)) ? incompleteDateLabel(shown) : shown);
     }
     return labels;
 }

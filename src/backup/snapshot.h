@@ -60,17 +60,22 @@ bool makeSnapshot(AppContext &ctx);
 // Lets the backup window paint: about one second of event handling.
 void waitForPaint(int milliseconds = 1000);
 
-// The display dates: today first, then one entry per snapshot folder (in
-// ascending name order) whose name's last 11 characters are not leaveOut.
-// Names shorter than 11 characters are no snapshots and are left out.
+// The display dates: today first, then one entry per snapshot folder, newest
+// day first, whose name's last 11 characters are not leaveOut (a name that
+// gives no date goes last). Names shorter than 11 characters are no
+// snapshots and are left out.
 QStringList buildDateList(const QString &todayEraDate, const QStringList &backupSubfolders, const QString &leaveOut);
 // The same from the stored snapshots, leaving out today's snapshot by the clock.
 QStringList buildDateList(AppContext &ctx);
 
+// An era date with its weekday, "令和08年12月11日（金）"; a name that gives no
+// date is returned as it is.
+QString dateWithWeekday(const QString &name);
 // A snapshot whose backup did not complete, as the date list shows it.
 QString incompleteDateLabel(const QString &name);
-// The date list as shown: each snapshot named in incomplete is marked
-// (today, the first entry, is the ward itself and never is).
+// The date list as shown: every date with its weekday, each snapshot named
+// in incomplete marked (today, the first entry, is the ward itself and
+// never is).
 QStringList dateListLabels(const QStringList &dates, const QStringList &incomplete);
 
 } // namespace velto

@@ -436,7 +436,7 @@ void WardBoardWindow::buildUi()
         view->setUniformItemSizes(true);
     {
         const QFontMetrics fm = m_dateBox->fontMetrics();
-        const int widest = fm.horizontalAdvance(QStringLiteral("令和88年88月88日"));
+        const int widest = fm.horizontalAdvance(QStringLiteral("令和88年88月88日（水）"));
         m_dateBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_dateBox->setMinimumContentsLength(widest / qMax(1, fm.horizontalAdvance(QLatin1Char('x'))) + 1);
     }

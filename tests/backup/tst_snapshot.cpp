@@ -353,14 +353,34 @@ private slots:
             t.clock.set(QDateTime(QDate(2026, 12, 10), QTime(9, 30)));
             return labels;
         };
-        QCOMPARE(shownDates(),
-                 (QStringList {"令和08年12月11日", "令和08年12月01日", incompleteDateLabel(day)}));
-        QCOMPARE(incompleteDateLabel(day), day + "（不完全）");
+        QCOMPARE(shownDates(), (QStringList {"令和08年12月11日（金）", "令和08年12月10日（木）（不完全）",
+                                             "令和08年12月01日（火）"}));
 
         // A backup of that day that completes clears the mark.
         QVERIFY(copySnapshot(t.ctx).ok);
         QCOMPARE(readBytes(t.path("BackUp/" + day + "/" + Sato)), QByteArray("record\r\n"));
-        QCOMPARE(shownDates(), (QStringList {"令和08年12月11日", "令和08年12月01日", day}));
+        QCOMPARE(shownDates(),
+                 (QStringList {"令和08年12月11日（金）", "令和08年12月10日（木）", "令和08年12月01日（火）"}));
+    }
+
+    void dateListShowsWeekdays_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("friday") << "令和08年12月11日" << "令和08年12月11日（金）";
+        QTest::newRow("sunday") << "令和08年11月01日" << "令和08年11月01日（日）";
+        QTest::newRow("last day of an era") << "平成31年04月30日" << "平成31年04月30日（火）";
+        QTest::newRow("no 29 February in 2026") << "令和08年02月29日" << "令和08年02月29日";
+        QTest::newRow("not a date") << "令和08年13月01日" << "令和08年13月01日";
+    }
+    void dateListShowsWeekdays()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(dateWithWeekday(name), shown);
+        // Today, the first entry, is never marked incomplete; others are,
+        // after their weekday.
+        QCOMPARE(dateListLabels({name, name}, {name}), (QStringList {shown, incompleteDateLabel(shown)}));
     }
 
     // One that could not copy every file stays marked too.

@@ -419,11 +419,14 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QString today = QStringLiteral("令和08年12月10日");
         QTest::newRow("none") << QStringList() << QStringList {today};
-        QTest::newRow("ascending name order, today's snapshot left out")
-            << QStringList {QStringLiteral("令和08年12月09日"), today, QStringLiteral("令和08年11月30日"),
-                            QStringLiteral("平成31年04月30日")}
-            << QStringList {today, QStringLiteral("令和08年11月30日"), QStringLiteral("令和08年12月09日"),
-                            QStringLiteral("平成31年04月30日")};
+        QTest::newRow("newest day first across eras, today's snapshot left out")
+            << QStringList {QStringLiteral("平成31年04月30日"), QStringLiteral("令和08年11月30日"), today,
+                            QStringLiteral("令和01年05月01日"), QStringLiteral("令和08年12月09日")}
+            << QStringList {today, QStringLiteral("令和08年12月09日"), QStringLiteral("令和08年11月30日"),
+                            QStringLiteral("令和01年05月01日"), QStringLiteral("平成31年04月30日")};
+        QTest::newRow("a name that gives no day goes last")
+            << QStringList {QStringLiteral("令和08年13月40日"), QStringLiteral("令和08年12月01日")}
+            << QStringList {today, QStringLiteral("令和08年12月01日"), QStringLiteral("令和08年13月40日")};
         QTest::newRow("short names are no snapshots")
             << QStringList {QStringLiteral("tmp"), QStringLiteral(""), QStringLiteral("令和08年12月9日"),
                             QStringLiteral("令和08年12月01日")}

@@ -384,7 +384,7 @@ private slots:
                                             "velto::FacilityDialog", "velto::WardBoardWindow"}));
         adminPassword = newAdminPassword;
         QVERIFY(!cancelEnabled);
-        QCOMPARE(boardBeds, QStringList {Day1}); // an empty board on today
+        QCOMPARE(boardBeds, QStringList {Day1 + QStringLiteral("（木）")}); // an empty board on today
         QCOMPARE(prog->prompter.texts(),
                  QStringList {QStringLiteral("初期パスワードのままです。\rパスワードを変更してください。")});
 

@@ -321,8 +321,8 @@ private slots:
         auto *dates = w.findChild<QComboBox *>("cmbDate");
         QVERIFY(dates);
         QCOMPARE(dates->count(), 2);
-        QCOMPARE(dates->itemText(0), Today);
-        QCOMPARE(dates->itemText(1), PastDay);
+        QCOMPARE(dates->itemText(0), Today + QStringLiteral("（木）"));
+        QCOMPARE(dates->itemText(1), PastDay + QStringLiteral("（日）"));
         QCOMPARE(w.findChild<QPushButton *>("cmdToday")->text(), QStringLiteral("今日"));
         QCOMPARE(w.popupMenu()->item("edit")->text(), QStringLiteral(" 患者情報編集(&E)...\tCtrl+E"));
         QCOMPARE(w.menuItem("DataDel")->shortcut(), QKeySequence(Qt::Key_Delete));
@@ -620,12 +620,12 @@ private slots:
         WardBoardWindow w(tc->ctx);
         auto *dates = w.findChild<QComboBox *>("cmbDate");
         QCOMPARE(dates->count(), 2);
-        QCOMPARE(dates->itemText(0), Today);
-        QCOMPARE(dates->itemText(1), PastDay + QStringLiteral("（不完全）"));
+        QCOMPARE(dates->itemText(0), Today + QStringLiteral("（木）"));
+        QCOMPARE(dates->itemText(1), PastDay + QStringLiteral("（日）（不完全）"));
         dates->setCurrentIndex(1);
         QCOMPARE(bed(w, 0)->toolTip(), Tanaka);
         QCOMPARE(w.findChild<QLabel *>("lblSnapshotDay")->text(),
-                 QStringLiteral("令和08年11月01日（不完全） の記録（閲覧のみ）"));
+                 QStringLiteral("令和08年11月01日（日）（不完全） の記録（閲覧のみ）"));
     }
 
     void snapshotDayIsReadOnly()
@@ -640,7 +640,7 @@ private slots:
         // The past day is unmistakable: its banner and its washed-out rooms.
         auto *banner = w.findChild<QLabel *>("lblSnapshotDay");
         QVERIFY(banner && banner->isVisible() == w.isVisible() && banner->autoFillBackground());
-        QCOMPARE(banner->text(), QStringLiteral("令和08年11月01日 の記録（閲覧のみ）"));
+        QCOMPARE(banner->text(), QStringLiteral("令和08年11月01日（日） の記録（閲覧のみ）"));
         QCOMPARE(w.shownRoomColour(0), mutedRoomColour(colourFromStored(BoardModel::InitialRoomColour)));
         QCOMPARE(w.findChild<QLabel *>("lblOccupancy")->text(), QStringLiteral("入院 1名 / 空床 239床"));
         QCOMPARE(tc->ctx.displayDateIndex, 1);
@@ -665,8 +665,8 @@ private slots:
         QCOMPARE(w.shownRoomColour(0), colourFromStored(BoardModel::InitialRoomColour));
     }
 
-    // Hundreds of snapshot days: the date list holds every one in the
-    // order the board keeps, opens on today, is wide enough for its longest
+    // Hundreds of snapshot days: the date list holds every one, newest
+    // first with its weekday, opens on today, is wide enough for its longest
     // date, and the keyboard still picks a past day.
     void longDateListShowsAndSelects()
     {
@@ -683,9 +683,12 @@ private slots:
             shown << dates->itemText(i);
             widest = qMax(widest, dates->fontMetrics().horizontalAdvance(shown.last()));
         }
-        QCOMPARE(shown, expected);
+        QCOMPARE(shown, dateListLabels(expected, {}));
+        QCOMPARE(shown.at(1), PastDay + QStringLiteral("（日）"));
+        QCOMPARE(shown.at(2), QStringLiteral("令和08年10月13日（火）"));
+        QCOMPARE(shown.last(), QStringLiteral("令和07年06月01日（日）"));
         QCOMPARE(dates->currentIndex(), 0);
-        QCOMPARE(dates->currentText(), Today);
+        QCOMPARE(dates->currentText(), Today + QStringLiteral("（木）"));
         QVERIFY(dates->sizeHint().width() > widest);
 
         w.show();
@@ -695,13 +698,13 @@ private slots:
         QCOMPARE(dates->currentIndex(), 1);
         QCOMPARE(tc->ctx.displayDateIndex, 1);
         QCOMPARE(w.findChild<QLabel *>("lblSnapshotDay")->text(),
-                 expected.at(1) + QStringLiteral(" の記録（閲覧のみ）"));
-        // The far end is the day that holds a board: it is the one shown.
+                 shown.at(1) + QStringLiteral(" の記録（閲覧のみ）"));
+        // The newest past day is the one that holds a board.
+        QCOMPARE(bed(w, 0)->toolTip(), Tanaka);
         QTest::keyClick(dates, Qt::Key_End);
         QCOMPARE(dates->currentIndex(), 501);
-        QCOMPARE(dates->currentText(), PastDay);
+        QCOMPARE(dates->currentText(), shown.last());
         QCOMPARE(tc->ctx.displayDateIndex, 501);
-        QCOMPARE(bed(w, 0)->toolTip(), Tanaka);
     }
 
     // The board grows with its window: maximised on a 1920×1080 screen the
