@@ -11,6 +11,7 @@ namespace velto {
 class BoardModel;
 
 enum class BoardCommand {
+    LogOut, // back to the login window; not on the wall
     Close,
     MoveBed,
     EditRecord,

@@ -1,9 +1,16 @@
 #include "boardview.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTextBoundaryFinder>
 #include <QtMath>
 #include <algorithm>
 
+#include "backup/snapshot.h"
 #include "boardmodel.h"
+#include "core/eradate.h"
+#include "core/history.h"
+#include "core/settingsstore.h"
 
 namespace velto {
 
@@ -102,6 +109,134 @@ int occupiedBedsInRoom(const BoardModel &model, int room)
     for (int k = 0; k < BoardModel::BedsPerRoom; ++k)
         n += model.isOccupied(room * BoardModel::BedsPerRoom + k) ? 1 : 0;
     return n;
+}
+
+QByteArray rememberedBoardGeometry(const SettingsStore &local)
+{
+    const QString stored = local.value(displaykey::Section, displaykey::BoardGeometry);
+    const auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? *decoded : QByteArray();
+}
+
+bool rememberBoardGeometry(SettingsStore &local, const QByteArray &geometry)
+{
+    const QString encoded = QString::fromLatin1(geometry.toBase64());
+    if (local.value(displaykey::Section, displaykey::BoardGeometry) == encoded)
+        return true;
+    local.setValue(displaykey::Section, displaykey::BoardGeometry, encoded);
+    if (local.commit())
+        return true;
+    local.reload(); // what did not reach the file is not kept either
+    return false;
+}
+
+DayMoves movesOn(const QList<HistoryEvent> &events, const QDate &day)
+{
+    DayMoves moves;
+    const QString prefix = day.toString(QStringLiteral("yyyy/MM/dd "));
+    for (const HistoryEvent &e : events) {
+        if (!e.time.startsWith(prefix))
+            continue;
+        if (e.kind == historykind::Admission || e.kind == historykind::Readmission)
+            ++moves.admitted;
+        else if (e.kind == historykind::DischargeKept || e.kind == historykind::DischargeErased)
+            ++moves.discharged;
+    }
+    return moves;
+}
+
+QString wallClockText(const QDateTime &now)
+{
+    return dateWithWeekday(eraDateOf(now.date())) + QStringLiteral("　") + now.toString(QStringLiteral("HH:mm"));
+}
+
+namespace {
+
+int fontPixels(const QFont &font)
+{
+    return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+}
+
+// Where a line may break: between two characters as the user sees them,
+// never inside a surrogate pair or before a combining mark.
+QList<int> breakPositions(const QString &text)
+{
+    QList<int> at;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype p = finder.toNextBoundary(); p > 0 && p < text.size(); p = finder.toNextBoundary())
+        at << int(p);
+    return at;
+}
+
+} // namespace
+
+BedCaptionFit fitBedCaption(const QString &caption, const QFont &font, const QSize &area)
+{
+    BedCaptionFit fit;
+    const int base = fontPixels(font);
+    fit.pixelSize = base;
+    if (caption.isEmpty() || base <= 0 || area.width() <= 0 || area.height() <= 0)
+        return fit;
+    const int smallest = std::max(1, int(std::ceil(base * SmallestBedTextScale)));
+    QFont f = font;
+    const auto metricsAt = [&f](int px) {
+        f.setPixelSize(px);
+        return QFontMetrics(f);
+    };
+
+    // One line: start from the size the width allows, then step down.
+    const int fullWidth = metricsAt(base).horizontalAdvance(caption);
+    int px = fullWidth <= area.width() ? base : std::min(base, int(base * double(area.width()) / fullWidth) + 1);
+    for (; px >= smallest; --px) {
+        if (metricsAt(px).horizontalAdvance(caption) <= area.width()) {
+            fit.pixelSize = px;
+            fit.lines = QStringList {caption};
+            return fit;
+        }
+    }
+
+    fit.pixelSize = smallest;
+    const QFontMetrics fm = metricsAt(smallest);
+    const bool twoLines = 2 * fm.height() <= area.height();
+    if (twoLines) {
+        // The break that keeps the longer line shortest; after a "・" or a
+        // space when that one fits as well.
+        int best = -1;
+        int bestWidth = 0;
+        for (int at : breakPositions(caption)) {
+            const int w = std::max(fm.horizontalAdvance(caption.left(at)), fm.horizontalAdvance(caption.mid(at)));
+            if (w > area.width())
+                continue;
+            const QChar before = caption.at(at - 1);
+            const bool preferred = before == QChar(0x30fb) || before.isSpace();
+            if (preferred) {
+                best = at;
+                break;
+            }
+            if (best < 0 || w <= bestWidth) { // the fuller first line among equals
+                best = at;
+                bestWidth = w;
+            }
+        }
+        if (best > 0) {
+            fit.lines = QStringList {caption.left(best).trimmed(), caption.mid(best).trimmed()};
+            return fit;
+        }
+        // Too long for two lines: the first as full as it goes, the rest elided.
+        int first = 0;
+        for (int at : breakPositions(caption)) {
+            if (fm.horizontalAdvance(caption.left(at)) > area.width())
+                break;
+            first = at;
+        }
+        if (first > 0) {
+            fit.lines
+                = QStringList {caption.left(first), fm.elidedText(caption.mid(first), Qt::ElideRight, area.width())};
+            return fit;
+        }
+    }
+    fit.lines = QStringList {fm.elidedText(caption, Qt::ElideRight, area.width())};
+    return fit;
 }
 
 } // namespace velto

@@ -3,12 +3,17 @@
 // let 30 rooms of 8 beds fill it, the room number's contrast, the snapshot
 // day's look, the counts, and the names hidden for privacy.
 #include <QColor>
+#include <QDateTime>
+#include <QFont>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 namespace velto {
 class BoardModel;
+class SettingsStore;
+struct HistoryEvent;
 
 namespace boardtext {
 inline const QString WallMode = QStringLiteral("壁掛け表示(&W)");
@@ -17,11 +22,17 @@ inline QString snapshotBanner(const QString &eraDate)
 {
     return eraDate + QStringLiteral(" の記録（閲覧のみ）");
 }
-// 入院 N名 / 空床 M床
+// The census: 在院 N名 / 空床 M床
 inline QString occupancy(int occupied, int free)
 {
-    return QStringLiteral("入院 %1名 / 空床 %2床").arg(occupied).arg(free);
+    return QStringLiteral("在院 %1名 / 空床 %2床").arg(occupied).arg(free);
 }
+// The shown day's admissions and discharges, from the history.
+inline QString dayMoves(int admitted, int discharged)
+{
+    return QStringLiteral("入院 %1名 / 退院 %2名").arg(admitted).arg(discharged);
+}
+inline const QString DayMovesTip = QStringLiteral("その日の入院（再入院を含む）と退院の数です（履歴から）。");
 // A room's occupied beds of its 8.
 inline QString roomOccupancy(int occupied, int beds)
 {
@@ -81,10 +92,38 @@ int occupiedBeds(const BoardModel &model);
 QStringList emptyWardHint(const BoardModel &model, bool mayChange);
 int occupiedBedsInRoom(const BoardModel &model, int room);
 
+// How a bed shows a name in area: at the bed's text size if it fits, else
+// the largest size down to 70% of it at which it fits one line, else two
+// lines at 70% when the bed is high enough, else elided ("…") at 70%.
+struct BedCaptionFit {
+    int pixelSize = 0;
+    QStringList lines; // one or two; empty for an empty caption
+};
+constexpr double SmallestBedTextScale = 0.7;
+BedCaptionFit fitBedCaption(const QString &caption, const QFont &font, const QSize &area);
+
+// A day's admissions (re-admissions included) and discharges, counted from
+// the history's events of that day.
+struct DayMoves {
+    int admitted = 0;
+    int discharged = 0;
+};
+DayMoves movesOn(const QList<HistoryEvent> &events, const QDate &day);
+// The wall's clock: "令和08年12月11日（金）　14:05".
+QString wallClockText(const QDateTime &now);
+
 // The local preference "[Display] hide_names=1".
 namespace displaykey {
 inline const QString Section = QStringLiteral("Display");
 inline const QString HideNames = QStringLiteral("hide_names");
+inline const QString BoardGeometry = QStringLiteral("board_geometry");
 } // namespace displaykey
+
+// The board's size and place on this terminal (QWidget::saveGeometry, which
+// keeps "maximised" too), in the user's own file; empty when none is kept
+// or the kept value is not geometry.
+QByteArray rememberedBoardGeometry(const SettingsStore &local);
+// False when the file could not be written; nothing else depends on it.
+bool rememberBoardGeometry(SettingsStore &local, const QByteArray &geometry);
 
 } // namespace velto

@@ -74,7 +74,14 @@ void AppFlow::afterLogin()
     if (noFacility && m_hooks.facilityForm && !m_hooks.facilityForm(m_ctx, true))
         return;
     if (m_hooks.board)
-        m_hooks.board(m_ctx);
+        m_hooks.board(m_ctx, [this] { return logInAgain(); });
+}
+
+bool AppFlow::logInAgain()
+{
+    m_ctx.loginAttempts = 0;
+    LoginDialog login(m_ctx, m_accounts);
+    return login.exec() == QDialog::Accepted;
 }
 
 AppHooks defaultHooks()
@@ -86,7 +93,7 @@ AppHooks defaultHooks()
         runFacilityForm(ctx, nullptr, false);
         return true;
     };
-    hooks.board = [](AppContext &ctx) { openBoard(ctx); };
+    hooks.board = [](AppContext &ctx, const std::function<bool()> &logIn) { openBoard(ctx, logIn); };
     return hooks;
 }
 

@@ -12,8 +12,9 @@ struct AppHooks {
     // The facility form, modal; cancelDisabled on the first start. Returns
     // false when the user left it and the program is to end.
     std::function<bool(AppContext &, bool cancelDisabled)> facilityForm;
-    // The ward board, modal; returns when the board has closed.
-    std::function<void(AppContext &)> board;
+    // The ward board, modal; returns when the board has closed. logIn shows
+    // the login window again after a logout: true when someone logged in.
+    std::function<void(AppContext &, const std::function<bool()> &logIn)> board;
 };
 
 class AppFlow {
@@ -25,6 +26,8 @@ public:
 
     // What came after login, for a successful login.
     void afterLogin();
+    // The login window after a logout: true when the next nurse logged in.
+    bool logInAgain();
 
     AccountTable &accounts() { return m_accounts; }
 

@@ -34,7 +34,10 @@
 #include "board/roomcolour.h"
 #include "board/wardlayout.h"
 #include "core/appcontext.h"
+#include "core/clock.h"
+#include "core/eradate.h"
 #include "core/errorlog.h"
+#include "core/history.h"
 #include "core/settingsstore.h"
 #include "facilitydialog.h"
 #include "helpviewer.h"
@@ -49,6 +52,7 @@
 #include "staff/accounts.h"
 #include "stafflistdialog.h"
 #include "statisticswindow.h"
+#include "store/wardstore.h"
 
 // The toolbar pictures live in the ui library's resources, which a static
 // library does not register on its own.
@@ -117,9 +121,32 @@ protected:
             p.drawRect(r);
         }
         p.setPen(isEnabled() ? QColor(Qt::black) : QColor(0x80, 0x80, 0x80));
-        const QRect textRect = rect().adjusted(3, 0, -3, 0);
-        p.drawText(textRect, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+        const QRect textRect = rect().adjusted(3, 1, -3, -1);
+        const BedCaptionFit &fit = captionFit(textRect.size());
+        QFont f = font();
+        f.setPixelSize(fit.pixelSize);
+        p.setFont(f);
+        p.drawText(textRect, Qt::AlignCenter, fit.lines.join(QLatin1Char('\n')));
     }
+    // A long name shrinks, wraps or is elided to fit; worked out again only
+    // when the name, the size or the text size changes.
+    const BedCaptionFit &captionFit(const QSize &area)
+    {
+        const int px = font().pixelSize();
+        if (text() != m_fitText || area != m_fitArea || px != m_fitPixels) {
+            m_fitText = text();
+            m_fitArea = area;
+            m_fitPixels = px;
+            m_fit = fitBedCaption(m_fitText, font(), area);
+        }
+        return m_fit;
+    }
+
+public:
+    // The name as the bed shows it now, for the board's tests and tooltips.
+    BedCaptionFit shownCaption() { return captionFit(rect().adjusted(3, 1, -3, -1).size()); }
+
+protected:
     void focusInEvent(QFocusEvent *e) override
     {
         QPushButton::focusInEvent(e);
@@ -154,6 +181,10 @@ private:
     }
 
     WardBoardWindow *m_board;
+    QString m_fitText;
+    QSize m_fitArea;
+    int m_fitPixels = 0;
+    BedCaptionFit m_fit;
     int m_bed;
 };
 
@@ -285,10 +316,20 @@ private:
 
 } // namespace
 
-void openBoard(AppContext &ctx)
+void openBoard(AppContext &ctx, const std::function<bool()> &logIn)
 {
     WardBoardWindow board(ctx);
-    board.exec();
+    while (board.exec() == WardBoardWindow::LoggedOut) {
+        // The login window starts the shown day over; the board still shows it.
+        const int shownDay = ctx.displayDateIndex;
+        const bool loggedIn = logIn && logIn();
+        ctx.displayDateIndex = shownDay;
+        if (!loggedIn) {
+            board.closeAfterLogout();
+            return;
+        }
+        board.loggedInAgain();
+    }
 }
 
 RoomNumberEditDialog::RoomNumberEditDialog(const QString &initialText, Prompter &prompter, QWidget *parent)
@@ -378,6 +419,20 @@ WardBoardWindow::WardBoardWindow(AppContext &ctx, QWidget *parent)
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { endForSession(); });
 #endif
     connect(&model(), &BoardModel::bedChanged, this, &WardBoardWindow::showBed);
+    // One reading of the history after a burst of changes (a whole ward
+    // read again changes every bed).
+    m_movesTimer = new QTimer(this);
+    m_movesTimer->setSingleShot(true);
+    m_movesTimer->setInterval(300);
+    connect(m_movesTimer, &QTimer::timeout, this, [this] { showDayMoves(); });
+    connect(&model(), &BoardModel::bedChanged, m_movesTimer, qOverload<>(&QTimer::start));
+    auto *clockTimer = new QTimer(this);
+    clockTimer->setInterval(1000);
+    connect(clockTimer, &QTimer::timeout, this, [this] {
+        if (m_wallMode)
+            showWallClock();
+    });
+    clockTimer->start();
     connect(&model(), &BoardModel::roomChanged, this, &WardBoardWindow::showRoom);
     // Another terminal's change: never under an open question, menu,
     // record window or drag; shown as soon as the user is done.
@@ -399,6 +454,12 @@ WardBoardWindow::WardBoardWindow(AppContext &ctx, QWidget *parent)
         release->start();
     }
     resize(sizeHint().expandedTo(QSize(1100, 760)));
+    // Where this terminal's nurses last left it, maximised or not.
+    if (m_ctx.settings) {
+        const QByteArray kept = rememberedBoardGeometry(*m_ctx.settings);
+        if (!kept.isEmpty())
+            restoreGeometry(kept);
+    }
     guarded(m_ctx, "frmRoom.Form_Load()", [this] { loadBoard(); });
 }
 
@@ -468,7 +529,20 @@ void WardBoardWindow::buildUi()
     QFont bold = m_occupancy->font();
     bold.setBold(true);
     m_occupancy->setFont(bold);
+    m_countFont = bold;
     dateRow->addWidget(m_occupancy);
+    dateRow->addSpacing(16);
+    m_dayMoves = new QLabel(this);
+    m_dayMoves->setObjectName(QStringLiteral("lblDayMoves"));
+    m_dayMoves->setFont(bold);
+    m_dayMoves->setToolTip(boardtext::DayMovesTip);
+    dateRow->addWidget(m_dayMoves);
+    // The wall has no date list: its own date and time, read from afar.
+    m_wallClock = new QLabel(this);
+    m_wallClock->setObjectName(QStringLiteral("lblWallClock"));
+    m_wallClock->setFont(bold);
+    m_wallClock->hide();
+    dateRow->insertWidget(0, m_wallClock);
     m_dateRow = new QWidget(this);
     m_dateRow->setLayout(dateRow);
     layout->addWidget(m_dateRow);
@@ -620,6 +694,7 @@ void WardBoardWindow::loadBoard()
     m_board.load();
     fillDateBox(m_board.dateLabels(), m_board.displayDateIndex());
     showAll();
+    showDayMoves();
     busy.release();
     updateCommandStates();
 }
@@ -645,6 +720,7 @@ void WardBoardWindow::changeDisplayDate(int index)
 {
     guarded(m_ctx, "frmRoom.cmbDate_Click()", [this, index] {
         const bool changed = m_board.changeDisplayDate(index);
+        showDayMoves();
         if (!changed || m_dateBox->currentIndex() != m_board.displayDateIndex()) {
             // Today could not be saved: the board stays where it was.
             m_fillingDates = true;
@@ -653,6 +729,11 @@ void WardBoardWindow::changeDisplayDate(int index)
         }
     });
     updateCommandStates();
+}
+
+BedCaptionFit WardBoardWindow::bedCaptionShown(int bed) const
+{
+    return BoardModel::isBed(bed) ? static_cast<BedButton *>(m_beds.at(bed))->shownCaption() : BedCaptionFit();
 }
 
 QPushButton *WardBoardWindow::bedButton(int bed) const
@@ -665,6 +746,7 @@ void WardBoardWindow::applyMetrics(const BoardMetrics &m)
     if (m.fontPixels == m_metrics.fontPixels && m.labelHeight == m_metrics.labelHeight)
         return;
     m_metrics = m;
+    applyWallFonts();
     QFont f = font();
     f.setPixelSize(m.fontPixels);
     m_roomGrid->setSpacing(m.roomSpacing);
@@ -765,6 +847,9 @@ void WardBoardWindow::runCommand(BoardCommand command, BoardOrigin surface)
         return; // the wall board only shows
     const int bed = m_board.selectedBed();
     switch (command) {
+    case BoardCommand::LogOut:
+        logOut();
+        return;
     case BoardCommand::Close:
         close();
         return;
@@ -975,13 +1060,19 @@ bool WardBoardWindow::setWallMode(bool on)
             return false;
         }
     }
+    if (on)
+        keepGeometry(); // the wall's full screen is never kept
     m_wallMode = on;
     m_popup->close();
     m_menuBar->setVisible(!on);
     m_toolBar->setVisible(!on);
     // The wall keeps the day's counts, not the date controls.
     for (QWidget *w : m_dateRow->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        w->setVisible(!on || w == m_occupancy || w == m_snapshotBanner);
+        w->setVisible(!on || w == m_occupancy || w == m_dayMoves || w == m_snapshotBanner);
+    m_wallClock->setVisible(on);
+    if (on)
+        showWallClock();
+    applyWallFonts();
     for (QPushButton *b : std::as_const(m_beds))
         b->setFocusPolicy(on ? Qt::NoFocus : Qt::StrongFocus);
     setAcceptDrops(!on);
@@ -1022,8 +1113,82 @@ void WardBoardWindow::closeEvent(QCloseEvent *e)
     QDialog::closeEvent(e);
 }
 
+void WardBoardWindow::logOut()
+{
+    if (m_wallMode || m_closed)
+        return; // the wall is left first, with its password
+    m_popup->close();
+    keepGeometry();
+    m_ctx.loginAttempts = 0; // three tries, as at start
+    done(LoggedOut);
+}
+
+void WardBoardWindow::loggedInAgain()
+{
+    updateCommandStates(); // the next account's rights
+}
+
+void WardBoardWindow::closeAfterLogout()
+{
+    // Hidden since the logout: no close event reaches it, so the close's
+    // work is done here.
+    if (m_closed)
+        return;
+    m_closed = true;
+    guarded(m_ctx, "frmRoom.Form_Unload()", [this] { finishClosing(); });
+}
+
+void WardBoardWindow::showDayMoves()
+{
+    QDate day = m_ctx.clock ? m_ctx.clock->now().date() : QDate::currentDate();
+    if (!m_board.showsToday()) {
+        QDate snapshotDay;
+        if (!parseEraBirthDate(m_board.dates().value(m_board.displayDateIndex()), &snapshotDay))
+            snapshotDay = QDate();
+        day = snapshotDay;
+    }
+    QList<HistoryEvent> events;
+    QString error;
+    // Counts that cannot be read are left out rather than shown as zero.
+    if (!day.isValid() || !m_ctx.store || !m_ctx.store->readHistory(&events, &error)) {
+        m_dayMoves->clear();
+        return;
+    }
+    const DayMoves moves = movesOn(events, day);
+    m_dayMoves->setText(boardtext::dayMoves(moves.admitted, moves.discharged));
+}
+
+void WardBoardWindow::showWallClock()
+{
+    const QString text = wallClockText(m_ctx.clock ? m_ctx.clock->now() : QDateTime::currentDateTime());
+    if (m_wallClock->text() != text)
+        m_wallClock->setText(text);
+}
+
+void WardBoardWindow::applyWallFonts()
+{
+    // On the wall the counts are at least as large as the names, the date
+    // and time larger still; on the desk they keep the window's font.
+    QFont counts = m_countFont;
+    QFont clock = m_countFont;
+    if (m_wallMode && m_metrics.fontPixels > 0) {
+        counts.setPixelSize(m_metrics.fontPixels);
+        clock.setPixelSize(m_metrics.fontPixels * 3 / 2);
+    }
+    m_occupancy->setFont(counts);
+    m_dayMoves->setFont(counts);
+    m_wallClock->setFont(clock);
+}
+
+void WardBoardWindow::keepGeometry()
+{
+    if (m_ctx.settings && isVisible() && !m_wallMode)
+        rememberBoardGeometry(*m_ctx.settings, saveGeometry());
+}
+
 void WardBoardWindow::finishClosing()
 {
+    keepGeometry();
     m_popup->close();
     if (m_board.close())
         runAutoBackup(m_ctx, this);

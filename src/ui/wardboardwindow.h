@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QTimer;
 class QToolBar;
 
 namespace velto {
@@ -27,8 +28,11 @@ struct AppContext;
 class BedPopupMenu;
 class Prompter;
 
-// Opens the board modally; returns when it has closed.
-void openBoard(AppContext &ctx);
+// Opens the board modally; returns when it has closed. After a logout the
+// same board (nothing read again) waits on logIn: true when the next nurse
+// logged in, false when the login window was left or failed three times,
+// which ends the board as its close would.
+void openBoard(AppContext &ctx, const std::function<bool()> &logIn);
 
 // Room number dialog. OK refuses a number the layout file cannot hold: the
 // message goes to prompter and the dialog stays open with the typing.
@@ -52,6 +56,13 @@ public:
 
     explicit WardBoardWindow(AppContext &ctx, QWidget *parent = nullptr);
     ~WardBoardWindow() override;
+
+    // exec()'s result when a nurse logged out: the board is hidden, not closed.
+    static constexpr int LoggedOut = 2;
+    // After a logout: the next account is in the context now.
+    void loggedInAgain();
+    // After a logout nobody logged in: the board ends as its close would.
+    void closeAfterLogout();
 
     BoardController &controller() { return m_board; }
     BoardModel &model() { return m_board.model(); }
@@ -111,6 +122,8 @@ public:
     // Sizes the rooms and beds for the rooms' area (it calls this itself).
     void applyMetrics(const BoardMetrics &metrics);
     int bedFontPixels() const;
+    // A bed's name as it is drawn now: its size and lines.
+    BedCaptionFit bedCaptionShown(int bed) const;
     // A room's colour as painted (washed out on a past day).
     QColor shownRoomColour(int room) const;
     // Reads the privacy preference again and shows every bed and room.
@@ -135,6 +148,11 @@ private:
     void bindCommand(QAction *action, BoardCommand command, BoardOrigin surface);
     void loadBoard();
     void finishClosing();
+    void keepGeometry();
+    void showDayMoves();
+    void showWallClock();
+    void applyWallFonts();
+    void logOut();
     void fillDateBox(const QStringList &dates, int current);
     void showBed(int bed);
     void showRoom(int room);
@@ -158,6 +176,10 @@ private:
     QLabel *m_snapshotBanner = nullptr;
     QLabel *m_emptyWardHint = nullptr;
     QLabel *m_occupancy = nullptr;
+    QLabel *m_dayMoves = nullptr;  // the shown day's admissions and discharges
+    QLabel *m_wallClock = nullptr; // the wall's date and time
+    QTimer *m_movesTimer = nullptr;
+    QFont m_countFont;
     QWidget *m_dateRow = nullptr;
     QMenuBar *m_menuBar = nullptr;
     QToolBar *m_toolBar = nullptr;

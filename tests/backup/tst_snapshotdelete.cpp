@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(l.names, (QStringList {"old", kDay1, kDay2, kToday}));
         QVERIFY(t.prompter.asked.isEmpty());
         // The board's date list leaves the link out too, and the short name.
-        QCOMPARE(buildDateList(t.ctx), (QStringList {kToday, kDay1, kDay2}));
+        QCOMPARE(buildDateList(t.ctx), (QStringList {kToday, kDay2, kDay1}));
     }
 
     void noSnapshotTellsAndHides()
@@ -90,7 +90,8 @@ private slots:
                                         << QStringList {kQuestionMarked, kNoneMarked} << all << QStringList {};
         QTest::newRow("today's snapshot")
             << marked << 2 << QStringList {kToday} << true << QStringList {kQuestionMarked}
-            << QStringList {kShort, kDay1, kDay2} << QStringList {kToday, kDay1, kDay2}; // the short name is no day
+            << QStringList {kShort, kDay1, kDay2}
+            << QStringList {kToday, kDay2, kDay1}; // newest first; the short name is no day
         QTest::newRow("all, yes") << everything << 2 << QStringList {kDay1} << true << QStringList {kQuestionAll}
                                   << QStringList {} << QStringList {kToday};
         QTest::newRow("all, no") << everything << 2 << QStringList {} << false << QStringList {kQuestionAll} << all

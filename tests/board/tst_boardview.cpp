@@ -1,10 +1,12 @@
 // How the board shows the ward at any size: the text grows with the window
 // and is legible from across the room when maximised, room numbers contrast
 // with their room, and hidden names show nothing personal.
+#include <QFontMetrics>
 #include <QtTest>
 
 #include "board/boardmodel.h"
 #include "board/boardview.h"
+#include "core/history.h"
 
 using namespace velto;
 
@@ -138,9 +140,113 @@ private slots:
         QCOMPARE(occupiedBedsInRoom(model, 1), 1);
         QCOMPARE(occupiedBedsInRoom(model, 29), 1);
         QCOMPARE(occupiedBedsInRoom(model, 2), 0);
-        QCOMPARE(boardtext::occupancy(4, 236), QStringLiteral("入院 4名 / 空床 236床"));
+        QCOMPARE(boardtext::occupancy(4, 236), QStringLiteral("在院 4名 / 空床 236床"));
+    }
+
+    // The day's admissions and discharges beside the census: re-admissions
+    // count as admissions, either kind of discharge as a discharge; moves,
+    // erasures and other days do not count.
+    void dayMovesCountFromTheHistory_data()
+    {
+        QTest::addColumn<QStringList>("events"); // "time|kind"
+        QTest::addColumn<int>("admitted");
+        QTest::addColumn<int>("discharged");
+        using namespace historykind;
+        QTest::newRow("none") << QStringList() << 0 << 0;
+        QTest::newRow("the day's own") << QStringList {"2026/12/11 00:00:00|" + Admission,
+                                                       "2026/12/11 09:10:00|" + Readmission,
+                                                       "2026/12/11 10:00:00|" + DischargeKept,
+                                                       "2026/12/11 23:59:59|" + DischargeErased}
+                                       << 2 << 2;
+        QTest::newRow("other days and other kinds")
+            << QStringList {"2026/12/10 23:59:59|" + Admission,  "2026/12/12 00:00:00|" + DischargeKept,
+                            "2026/12/11 08:00:00|" + BedMove,    "2026/12/11 08:00:00|" + Erasure,
+                            "2026/12/11 08:00:00|" + RecordSave, "2025/12/11 08:00:00|" + Admission}
+            << 0 << 0;
+    }
+    void dayMovesCountFromTheHistory()
+    {
+        QFETCH(QStringList, events);
+        QList<HistoryEvent> history;
+        for (const QString &e : std::as_const(events)) {
+            HistoryEvent h;
+            h.time = e.section('|', 0, 0);
+            h.kind = e.section('|', 1);
+            history << h;
+        }
+        const DayMoves moves = movesOn(history, QDate(2026, 12, 11));
+        QTEST(moves.admitted, "admitted");
+        QTEST(moves.discharged, "discharged");
+        QCOMPARE(boardtext::dayMoves(2, 1), QStringLiteral("入院 2名 / 退院 1名"));
+    }
+
+    // A long name fits its bed: smaller down to 70% of the bed's text size,
+    // then on two lines when the bed is high enough, then elided; never
+    // larger than the bed. Sizes in the base font's full-width characters
+    // and lines (a wall bed is about 5.2 wide and 1.3 high).
+    void longNamesFitTheirBed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("wide");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<QStringList>("lines"); // as shown; "…" at the end: elided
+        QTest::addColumn<bool>("shrunk");
+        QTest::newRow("short name at full size") << "佐藤" << 4.0 << 1.3 << QStringList {"佐藤"} << false;
+        QTest::newRow("four characters fill the bed") << "佐々木花" << 4.0 << 1.3 << QStringList {"佐々木花"} << false;
+        QTest::newRow("katakana shrinks on a wall bed")
+            << "フェルナンデス" << 5.2 << 1.3 << QStringList {"フェルナンデス"} << true;
+        QTest::newRow("wraps in a high bed")
+            << "フェルナンデス" << 4.0 << 3.0 << QStringList {"フェルナ", "ンデス"} << true;
+        QTest::newRow("wraps after the ・") << "アン・マリア" << 4.0 << 3.0 << QStringList {"アン・", "マリア"} << true;
+        QTest::newRow("too long for one line: elided")
+            << "フェルナンデス・ガルシア・ロペス" << 4.0 << 1.3 << QStringList {"…"} << true;
+        QTest::newRow("too long for two lines: the second elided")
+            << "フェルナンデス・ガルシア・ロペス" << 4.0 << 3.0 << QStringList {"フェルナン", "…"} << true;
+    }
+    void longNamesFitTheirBed()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, wide);
+        QFETCH(double, high);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, shrunk);
+        QFont font;
+        font.setPixelSize(28);
+        const QFontMetrics base(font);
+        const QSize area(int(wide * base.horizontalAdvance(QStringLiteral("あ"))), int(high * base.height()));
+        const BedCaptionFit fit = fitBedCaption(name, font, area);
+
+        QCOMPARE(fit.pixelSize < 28, shrunk);
+        QVERIFY(fit.pixelSize >= 20); // 70% of 28, rounded up
+        QCOMPARE(fit.lines.size(), lines.size());
+        QFont shown = font;
+        shown.setPixelSize(fit.pixelSize);
+        const QFontMetrics fm(shown);
+        QVERIFY(fit.lines.size() * fm.height() <= area.height());
+        for (int i = 0; i < lines.size(); ++i) {
+            QVERIFY2(fm.horizontalAdvance(fit.lines.at(i)) <= area.width(), qPrintable(fit.lines.at(i)));
+            if (lines.at(i).endsWith(QStringLiteral("…"))) {
+                QVERIFY2(fit.lines.at(i).endsWith(QStringLiteral("…")), qPrintable(fit.lines.at(i)));
+                QVERIFY(fit.lines.at(i).startsWith(lines.at(i).chopped(1)));
+            } else {
+                QCOMPARE(fit.lines.at(i), lines.at(i));
+            }
+        }
+        // Whatever is shown is the name's beginning: never a part cut out of it.
+        const QString joined = fit.lines.join(QString()).remove(QStringLiteral("…"));
+        QVERIFY(name.startsWith(joined));
+        if (name == QStringLiteral("フェルナンデス"))
+            QCOMPARE(joined, name);
+    }
+
+    void wallClockShowsEraWeekdayAndTime()
+    {
+        QCOMPARE(wallClockText(QDateTime(QDate(2026, 12, 11), QTime(7, 5, 59))),
+                 QStringLiteral("令和08年12月11日（金）　07:05"));
+        QCOMPARE(wallClockText(QDateTime(QDate(2019, 4, 30), QTime(23, 59))),
+                 QStringLiteral("平成31年04月30日（火）　23:59"));
     }
 };
 
-QTEST_GUILESS_MAIN(TestBoardView)
+QTEST_MAIN(TestBoardView)
 #include "tst_boardview.moc"

@@ -18,14 +18,18 @@
 #include "board/roomcolour.h"
 #include "board/wardlayout.h"
 #include "core/eradate.h"
+#include "core/history.h"
 #include "core/textfile.h"
 #include "core/wardlocation.h"
 #include "record/recordfields.h"
 #include "record/recordfile.h"
 #include "staff/sharedwardsettings.h"
 #include "store/folderstore.h"
+#include "support/files.h"
 #include "support/patients.h"
 #include "support/testcontext.h"
+#include "ui/appflow.h"
+#include "ui/logindialog.h"
 #include "ui/patientrecorddialog.h"
 #include "ui/popupmenu.h"
 #include "ui/wardboardwindow.h"
@@ -354,7 +358,7 @@ private slots:
         QCOMPARE(menus, (QStringList {"File|ﾌｧｲﾙ(&F)", "Edit2|編集(&E)", "Tool|ﾂｰﾙ(&T)", "Data|ﾃﾞｰﾀ(&D)",
                                       "other|その他(&O)"}));
         auto items = [&](const char *menu) { return shownItems(w.findChild<QMenu *>(menu)->actions()); };
-        QCOMPARE(items("File"), QStringList {"end|Veltoの終了(&X)|Ctrl+X"});
+        QCOMPARE(items("File"), (QStringList {"logout|ログアウト(&L)|", "-SepEnd", "end|Veltoの終了(&X)|Ctrl+X"}));
         QCOMPARE(items("Edit2"),
                  (QStringList {"Bed|ベッド移動(&M)|", "-Sep3", "Edit|患者情報編集(&E)...|Ctrl+E",
                                "Taiin|退院(&T)|Ctrl+T", "Sai|再入院(&R)|Ctrl+R", "DataDel|データ消去(&D)|Del", "-Sep4",
@@ -418,9 +422,9 @@ private slots:
             w.findChild<QComboBox *>("cmbDate")->setCurrentIndex(1);
         w.bedFocused(selected);
         const QList<BoardCommand> alwaysOn {
-            BoardCommand::Close,    BoardCommand::Facility,   BoardCommand::Staff, BoardCommand::DeleteBackups,
-            BoardCommand::History,  BoardCommand::Statistics, BoardCommand::Help,  BoardCommand::About,
-            BoardCommand::WallMode, BoardCommand::DismissMenu};
+            BoardCommand::LogOut,        BoardCommand::Close,    BoardCommand::Facility,   BoardCommand::Staff,
+            BoardCommand::DeleteBackups, BoardCommand::History,  BoardCommand::Statistics, BoardCommand::Help,
+            BoardCommand::About,         BoardCommand::WallMode, BoardCommand::DismissMenu};
         int checked = 0;
         for (const BoardCommandRow &row : boardCommands()) {
             const bool expected = alwaysOn.contains(row.command) || on.contains(row.command);
@@ -433,7 +437,7 @@ private slots:
                 ++checked;
             }
         }
-        QCOMPARE(checked, 18 + 12 + 8);
+        QCOMPARE(checked, 19 + 12 + 8);
     }
 
     // Each surface's action runs its own command on the selected bed.
@@ -642,7 +646,7 @@ private slots:
         QVERIFY(banner && banner->isVisible() == w.isVisible() && banner->autoFillBackground());
         QCOMPARE(banner->text(), QStringLiteral("令和08年11月01日（日） の記録（閲覧のみ）"));
         QCOMPARE(w.shownRoomColour(0), mutedRoomColour(colourFromStored(BoardModel::InitialRoomColour)));
-        QCOMPARE(w.findChild<QLabel *>("lblOccupancy")->text(), QStringLiteral("入院 1名 / 空床 239床"));
+        QCOMPARE(w.findChild<QLabel *>("lblOccupancy")->text(), QStringLiteral("在院 1名 / 空床 239床"));
         QCOMPARE(tc->ctx.displayDateIndex, 1);
         QCOMPARE(bed(w, 0)->toolTip(), Tanaka);
         QCOMPARE(w.findChild<QLabel *>("Label1_0")->text(), QStringLiteral("201"));
@@ -697,8 +701,7 @@ private slots:
         QTest::keyClick(dates, Qt::Key_Down);
         QCOMPARE(dates->currentIndex(), 1);
         QCOMPARE(tc->ctx.displayDateIndex, 1);
-        QCOMPARE(w.findChild<QLabel *>("lblSnapshotDay")->text(),
-                 shown.at(1) + QStringLiteral(" の記録（閲覧のみ）"));
+        QCOMPARE(w.findChild<QLabel *>("lblSnapshotDay")->text(), shown.at(1) + QStringLiteral(" の記録（閲覧のみ）"));
         // The newest past day is the one that holds a board.
         QCOMPARE(bed(w, 0)->toolTip(), Tanaka);
         QTest::keyClick(dates, Qt::Key_End);
@@ -751,11 +754,11 @@ private slots:
     {
         WardBoardWindow w(tc->ctx);
         auto *counts = w.findChild<QLabel *>("lblOccupancy");
-        QCOMPARE(counts->text(), QStringLiteral("入院 2名 / 空床 238床")); // an entry without "_" is no patient
+        QCOMPARE(counts->text(), QStringLiteral("在院 2名 / 空床 238床")); // an entry without "_" is no patient
         tc->prompter.answers = {true, true};                               // discharge, erase the record
         w.bedFocused(5);
         w.runCommand(BoardCommand::Discharge, BoardOrigin::MenuBar);
-        QCOMPARE(counts->text(), QStringLiteral("入院 1名 / 空床 239床"));
+        QCOMPARE(counts->text(), QStringLiteral("在院 1名 / 空床 239床"));
     }
 
     // The board with nobody on it says where to begin, to those who may;
@@ -843,6 +846,44 @@ private slots:
         QVERIFY(!(w.windowState() & Qt::WindowFullScreen));
         QVERIFY(!w.findChild<QMenuBar *>()->isHidden());
         QVERIFY(!w.findChild<QComboBox *>("cmbDate")->isHidden());
+    }
+
+    // The wall tells the day and time, and its counts (the census, and the
+    // day's admissions and discharges from the history) read from afar:
+    // at least as large as the names.
+    void wallShowsDateTimeAndTheDaysCounts()
+    {
+        tc->ctx.currentAccount = {"Administrator", Authority::Full, QStringLiteral("管理者"), "secret"};
+        WardBoardWindow w(tc->ctx);
+        w.resize(1280, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *counts = w.findChild<QLabel *>("lblOccupancy");
+        auto *moves = w.findChild<QLabel *>("lblDayMoves");
+        auto *clock = w.findChild<QLabel *>("lblWallClock");
+        QVERIFY(counts && moves && clock);
+        QCOMPARE(moves->text(), QStringLiteral("入院 0名 / 退院 0名"));
+        QVERIFY(!clock->isVisible()); // the desk has its date list
+        w.bedFocused(0);
+        tc->prompter.answers = {true, true};
+        w.runCommand(BoardCommand::Discharge, BoardOrigin::MenuBar);
+        QCOMPARE(counts->text(), QStringLiteral("在院 1名 / 空床 239床"));
+        QTRY_COMPARE(moves->text(), QStringLiteral("入院 0名 / 退院 1名"));
+
+        QTest::keyClick(&w, Qt::Key_F11);
+        QVERIFY(w.wallMode());
+        QVERIFY(clock->isVisible() && counts->isVisible() && moves->isVisible());
+        QCOMPARE(clock->text(), wallClockText(tc->clock.now()));
+        const int names = w.bedFontPixels();
+        QVERIFY(names > 0);
+        QVERIFY(QFontInfo(counts->font()).pixelSize() >= names);
+        QVERIFY(QFontInfo(moves->font()).pixelSize() >= names);
+        QVERIFY(QFontInfo(clock->font()).pixelSize() > names);
+        if (qEnvironmentVariableIsSet("VELTO_SHOTS"))
+            w.grab().save(qEnvironmentVariable("VELTO_SHOTS") + "/wall-counts.png");
+        // Time passes: the clock follows.
+        tc->clock.set(tc->clock.now().addSecs(3600));
+        QTRY_COMPARE(clock->text(), wallClockText(tc->clock.now()));
     }
 
     // Closing the wall (the window manager's close, Alt+F4) asks for the
@@ -954,6 +995,168 @@ private slots:
         QCOMPARE(asked, 0);
         QVERIFY(!w.isVisible());
         QVERIFY(QFile::exists(tc->path("BackUp/" + Today + "/" + layoutfile::Beds)));
+    }
+
+    // Shift change: ログアウト hides the board without its backup; the login
+    // window lets the next nurse in on the same board, read again nowhere,
+    // and what she does carries her name. Leaving the login window, or its
+    // third failure, ends the board with the backup its close runs.
+    void logoutLetsTheNextNurseIn_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // ito's passwords, one per try; none: Cancel
+        QTest::addColumn<bool>("nextNurseIn");
+        QTest::addColumn<QStringList>("told");
+        const QString wrong = QStringLiteral("パスワードが間違えています。");
+        QTest::newRow("the next nurse") << QStringList {"itopw"} << true << QStringList();
+        QTest::newRow("a wrong password, then the right one")
+            << QStringList {"x", "itopw"} << true << QStringList {wrong + QStringLiteral("あと２回です。")};
+        QTest::newRow("three wrong")
+            << QStringList {"x", "y", "z"} << false
+            << QStringList {
+                   wrong + QStringLiteral("あと２回です。"), wrong + QStringLiteral("あと１回です。"),
+                   QStringLiteral(
+                       "ログイン失敗しました。処理を終了します。\rコンピュータ管理者に問い合わせてください。")};
+        QTest::newRow("the login window left") << QStringList() << false << QStringList();
+    }
+    void logoutLetsTheNextNurseIn()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(bool, nextNurseIn);
+        QFETCH(QStringList, told);
+        tc->settings->setValue("Pass", "cnt", "2");
+        tc->settings->setValue("Pass", "user1", "Administrator,2,管理者,adminpw");
+        tc->settings->setValue("Pass", "user2", "ito,2,伊藤,itopw");
+        tc->ctx.currentAccount = {"Administrator", Authority::Full, QStringLiteral("管理者"), "adminpw"};
+        // The login reads the options again: the backup at close on, no title screen.
+        tc->settings->setValue("Option", "backup_on_off", "1");
+        tc->settings->setValue("Option", "backup_off_time", "0");
+        tc->settings->setValue("Option", "midashi_on_off", "1");
+        tc->ctx.optionValues.backupOnOff = 1;
+        tc->ctx.optionValues.midashiOnOff = 1;
+        {
+            QFile facility(tc->path("DB/HOSPITAL_INFO.WBD")); // a later start: no facility form
+            QVERIFY(facility.open(QIODevice::WriteOnly));
+        }
+        const QString snapshotFile = tc->path("BackUp/" + Today + "/" + layoutfile::Beds);
+
+        enum { OnBoard, LoggedOut, Back } stage = OnBoard;
+        WardBoardWindow *first = nullptr;
+        WardBoardWindow *again = nullptr;
+        std::unique_ptr<QSignalSpy> bedChanges;
+        bool backupAtLogout = false;
+        int tries = 0;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible())
+                return;
+            if (auto *b = qobject_cast<WardBoardWindow *>(w); b && stage == OnBoard) {
+                first = b;
+                bedChanges = std::make_unique<QSignalSpy>(&b->model(), &BoardModel::bedChanged);
+                stage = LoggedOut;
+                QTimer::singleShot(0, b->menuItem("logout"), &QAction::trigger);
+            } else if (auto *l = qobject_cast<LoginDialog *>(w); l && stage == LoggedOut) {
+                backupAtLogout = backupAtLogout || QFile::exists(snapshotFile);
+                if (tc->ctx.loginAttempts != tries)
+                    return; // the last try is still being answered
+                if (typed.isEmpty()) {
+                    QTimer::singleShot(0, l->findChild<QPushButton *>("Command2"), &QPushButton::click);
+                    return;
+                }
+                ++tries;
+                l->findChild<QLineEdit *>("txtLoginID")->setText("ito");
+                l->findChild<QLineEdit *>("txtPassword")->setText(typed.takeFirst());
+                QTimer::singleShot(0, l->findChild<QPushButton *>("Command1"), &QPushButton::click);
+            } else if (b && stage == LoggedOut) {
+                stage = Back;
+                again = b;
+                QCOMPARE(bedChanges->count(), 0); // nothing read again
+                QVERIFY(b->menuItem("Taiin")->isEnabled());
+                b->bedFocused(0);
+                tc->prompter.answers = {true, true};
+                b->runCommand(BoardCommand::Discharge, BoardOrigin::MenuBar);
+                QTimer::singleShot(0, b, &QWidget::close);
+            }
+        });
+        poll.start();
+        AppFlow flow(tc->ctx, defaultHooks(), 0);
+        flow.afterLogin();
+        poll.stop();
+
+        QVERIFY(first);
+        QVERIFY(!backupAtLogout);
+        QCOMPARE(again == first, nextNurseIn);
+        QVERIFY(QFile::exists(snapshotFile)); // the close's backup, after the logout's none
+        const QList<HistoryEvent> events = readHistory(test::readBytes(tc->path(HistoryFile)));
+        if (nextNurseIn) {
+            QCOMPARE(tc->ctx.currentAccount.loginId, QStringLiteral("ito"));
+            QVERIFY(!events.isEmpty());
+            QCOMPARE(events.last().loginId, QStringLiteral("ito"));
+            QCOMPARE(events.last().staffName, QStringLiteral("伊藤"));
+            QCOMPARE(tc->prompter.texts().mid(0, told.size()), told);
+        } else {
+            QCOMPARE(tc->ctx.currentAccount.loginId, QStringLiteral("Administrator"));
+            QVERIFY(events.isEmpty());
+            QCOMPARE(tc->prompter.texts(), told);
+        }
+    }
+
+    // The board opens where this terminal's nurses last left it, maximised
+    // or not; the wall's full screen is never what is kept.
+    void boardKeepsItsPlaceOnThisTerminal_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<bool>("closedOnTheWall");
+        QTest::newRow("placed") << false << false;
+        QTest::newRow("maximised") << true << false;
+        QTest::newRow("placed, then closed on the wall") << false << true;
+    }
+    void boardKeepsItsPlaceOnThisTerminal()
+    {
+        QFETCH(bool, maximised);
+        QFETCH(bool, closedOnTheWall);
+        QRect placed;
+        {
+            WardBoardWindow w(tc->ctx);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            const QRect screen = w.screen()->availableGeometry();
+            placed = QRect(screen.topLeft() + QPoint(40, 30), w.minimumSizeHint().expandedTo(screen.size() * 3 / 4));
+            w.setGeometry(placed);
+            if (maximised)
+                w.setWindowState(Qt::WindowMaximized);
+            QTRY_COMPARE(w.isMaximized(), maximised);
+            if (closedOnTheWall) {
+                QTest::keyClick(&w, Qt::Key_F11);
+                QVERIFY(w.wallMode());
+                w.endForSession();
+            } else {
+                w.close();
+            }
+            QVERIFY(!w.isVisible());
+        }
+        SettingsStore fromFile(tc->settings->filePath()); // what the next start reads
+        QVERIFY(!rememberedBoardGeometry(fromFile).isEmpty());
+        tc->ctx.settings = &fromFile;
+        WardBoardWindow again(tc->ctx);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        tc->ctx.settings = tc->settings.get();
+        QCOMPARE(again.isMaximized(), maximised);
+        QVERIFY(!again.isFullScreen());
+        if (!maximised)
+            QCOMPARE(again.geometry(), placed);
+    }
+
+    // Nothing kept, or a kept value that is not geometry: the usual size.
+    void boardWithoutAKeptPlaceOpensAtItsUsualSize()
+    {
+        const QSize usual = WardBoardWindow(tc->ctx).size();
+        tc->settings->setValue(displaykey::Section, displaykey::BoardGeometry, "not geometry at all!");
+        WardBoardWindow w(tc->ctx);
+        QCOMPARE(w.size(), usual);
+        QVERIFY(rememberedBoardGeometry(*tc->settings).isEmpty());
     }
 
     void dropExchangesBeds()

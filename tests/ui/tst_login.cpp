@@ -271,7 +271,7 @@ private slots:
             order << (locked ? "facility(locked)" : "facility");
             return true;
         };
-        hooks.board = [&](AppContext &) { order << "board"; };
+        hooks.board = [&](AppContext &, const std::function<bool()> &) { order << "board"; };
         AppFlow flow(t.ctx, hooks, 50);
         flow.afterLogin();
         qApp->removeEventFilter(&watcher);

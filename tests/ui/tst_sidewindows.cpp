@@ -203,7 +203,7 @@ private slots:
         bool boardOpened = false;
         AppHooks hooks;
         hooks.facilityForm = [](AppContext &, bool) { return false; };
-        hooks.board = [&](AppContext &) { boardOpened = true; };
+        hooks.board = [&](AppContext &, const std::function<bool()> &) { boardOpened = true; };
         AppFlow(t.ctx, hooks, 0).afterLogin();
         QVERIFY(!boardOpened);
     }
