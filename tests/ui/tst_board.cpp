@@ -749,6 +749,45 @@ private slots:
             w.grab().save(qEnvironmentVariable("VELTO_SHOTS") + "/board-1920.png");
     }
 
+    // A long katakana name is shown whole on a maximised board and on the
+    // wall, smaller if it must be; a short one keeps the bed's text size.
+    void longNameShownWholeOnLargeBoards_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("wall");
+        QTest::newRow("maximised on 1920x1080") << QSize(1920, 1050) << false;
+        QTest::newRow("wall on 1920x1080") << QSize(1920, 1080) << true;
+    }
+    void longNameShownWholeOnLargeBoards()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, wall);
+        tc->ctx.currentAccount.password = QStringLiteral("secret");
+        writeLayout(tc->path("DB"), {{0, "フェルナンデス_マリア_昭和40年1月1日"}, {1, Sato}}, "101");
+        WardBoardWindow w(tc->ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (wall) {
+            QTest::keyClick(&w, Qt::Key_F11);
+            QVERIFY(w.wallMode());
+            // The wall's full screen, on a screen of the size named rather
+            // than the test platform's own.
+            w.setWindowState(Qt::WindowNoState);
+        }
+        w.setGeometry(QRect(QPoint(0, 0), size));
+        QCoreApplication::processEvents();
+        QCOMPARE(w.size(), size);
+        QCOMPARE(bed(w, 0)->text(), QStringLiteral("フェルナンデス"));
+        const BedCaptionFit longName = w.bedCaptionShown(0);
+        QCOMPARE(longName.lines.join(QString()), QStringLiteral("フェルナンデス"));
+        QVERIFY(longName.pixelSize >= int(std::ceil(w.bedFontPixels() * SmallestBedTextScale)));
+        const BedCaptionFit shortName = w.bedCaptionShown(1);
+        QCOMPARE(shortName.lines, QStringList {QStringLiteral("佐藤")});
+        QCOMPARE(shortName.pixelSize, w.bedFontPixels());
+        if (!qEnvironmentVariableIsEmpty("VELTO_SHOTS"))
+            w.grab().save(qEnvironmentVariable("VELTO_SHOTS") + QStringLiteral("/long-name-%1.png").arg(wall));
+    }
+
     // The counts follow every change of the board.
     void occupancyFollowsChanges()
     {
