@@ -203,7 +203,21 @@ int main(int argc, char *argv[])
         textfile::readLines(ward.path("DB/") + layoutfile::Beds, &beds, &error);
         for (int bed : {5, 17, 18, 60, 61, 62, 133, 200, 239})
             beds[bed].clear();
+        // A long katakana family name, as wards have.
+        beds[2] = QStringLiteral("フェルナンデス_マリア_昭和40年1月1日");
         textfile::writeLines(ward.path("DB/") + layoutfile::Beds, beds, &error);
+        // The morning's admissions and discharges, for the day's counts.
+        WardChange morning;
+        const QStringList kinds {historykind::Admission, historykind::Admission, historykind::Readmission,
+                                 historykind::DischargeKept, historykind::DischargeErased};
+        for (int i = 0; i < kinds.size(); ++i) {
+            HistoryEvent e = newHistoryEvent(ward.ctx, kinds.at(i), QString::number(201 + i), QStringLiteral("1"),
+                                             ward.keys.at(20 + i));
+            e.time = QDateTime(ward.clock.now().date(), QTime(7 + i, 15)).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+            morning.events << e;
+        }
+        if (ward.ctx.store->apply(morning, &error) != ChangeResult::Done)
+            qFatal("history not written: %s", qPrintable(error));
     }
     const QStringList days = ward.makeSnapshotFolders(3);
     for (int i = 0; i < days.size(); ++i)

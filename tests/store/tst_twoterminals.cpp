@@ -195,9 +195,9 @@ private slots:
         const QString day1 = QStringLiteral("令和08年12月08日"), day2 = QStringLiteral("令和08年12月09日");
         QVERIFY(a.store->takeSnapshot(day1, QString()).failed.isEmpty());
         QVERIFY(a.store->takeSnapshot(day2, QString()).failed.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(b.board->dates(), (QStringList {"令和08年12月10日", day1, day2}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(b.board->dates(), (QStringList {"令和08年12月10日", day2, day1}), 1000);
 
-        QVERIFY(b.board->changeDisplayDate(1));
+        QVERIFY(b.board->changeDisplayDate(2)); // day1, the one that stays
         QString error;
         QVERIFY(a.store->removeSnapshot(day2, {}, &error));
         QTest::qWait(300);
