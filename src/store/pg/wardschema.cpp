@@ -54,6 +54,12 @@ const QList<QStringList> &migrations()
                            " room text not null, bed text not null, patient_key text not null,"
                            " detail text not null)"),
         },
+        {
+            // The snapshot of a day that ended with boards open: one row
+            // per day, so that exactly one terminal takes it.
+            QStringLiteral("create table day_end_snapshot (day text primary key, taken_by text not null,"
+                           " taken_at timestamptz not null default now())"),
+        },
     };
     return all;
 }
