@@ -59,6 +59,9 @@ const QList<QStringList> &migrations()
             // per day, so that exactly one terminal takes it.
             QStringLiteral("create table day_end_snapshot (day text primary key, taken_by text not null,"
                            " taken_at timestamptz not null default now())"),
+            // Who saved a record and when are the record's own lines; these
+            // columns were never written.
+            QStringLiteral("alter table patient_record drop column saved_by, drop column saved_at"),
         },
     };
     return all;
