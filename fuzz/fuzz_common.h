@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/appcontext.h"
-#include "store/folderstore.h"
+#include "store/folder/folderstore.h"
 
 namespace velto::fuzz {
 

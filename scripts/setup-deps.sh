@@ -7,10 +7,11 @@
 #   fuzz   clang with libFuzzer and the sanitizers (scripts/fuzz.sh, .ci/run)
 #   package  the Debian package's build and checks: dpkg-dev (shlibdeps),
 #          lintian, desktop-file-validate, man (scripts/check-package.sh)
+#   check  shellcheck for the source checks (scripts/check-source.sh)
 #   bench  /usr/bin/time for the memory figure, Xvfb and the xcb headers for
 #          the X client that times windows drawn (scripts/bench.sh)
 set -euo pipefail
-[ "$#" -gt 0 ] || { echo "usage: $0 run|test|fuzz|package|bench ..." >&2; exit 2; }
+[ "$#" -gt 0 ] || { echo "usage: $0 run|test|fuzz|package|check|bench ..." >&2; exit 2; }
 PKGS=()
 for group in "$@"; do
   case "$group" in
@@ -21,6 +22,7 @@ for group in "$@"; do
                  postgresql-15 postgresql-client-15) ;;
     fuzz) PKGS+=(clang libclang-rt-14-dev) ;;
     package) PKGS+=(dpkg-dev lintian desktop-file-utils man-db) ;;
+    check) PKGS+=(shellcheck) ;;
     bench) PKGS+=(time xvfb xauth libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev) ;;
     *) echo "setup-deps: unknown group $group" >&2; exit 2 ;;
   esac

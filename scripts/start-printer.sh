@@ -126,6 +126,8 @@ EOF
   start=("$CUPSD" -f -c "$DIR/cupsd.conf" -s "$DIR/cups-files.conf")
   if [ -e /etc/cups/cups-pdf.conf ] && $SUDO unshare -m --propagation private true 2>/dev/null; then
     pdfdir="$DIR/pdf"
+    # The inner shell expands $0 and $@, not this one.
+    # shellcheck disable=SC2016
     start=(unshare -m --propagation private sh -c \
       'mount --bind "$0" /etc/cups/cups-pdf.conf && exec "$@"' "$DIR/cups-pdf.conf" "${start[@]}")
   else

@@ -8,6 +8,7 @@
 #include "core/startup.h"
 #include "staff/accounts.h"
 #include "store/pg/connectionstring.h"
+#include "store/wardstart.h"
 #include "store/wardstore.h"
 
 namespace velto {

@@ -8,8 +8,8 @@
 
 #include "core/appcontext.h"
 #include "core/eradate.h"
-#include "core/errorlog.h"
 #include "core/platform.h"
+#include "store/errorlog.h"
 #include "store/wardstore.h"
 
 namespace velto {

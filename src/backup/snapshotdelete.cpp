@@ -3,7 +3,7 @@
 #include "snapshot.h"
 
 #include "core/appcontext.h"
-#include "core/errorlog.h"
+#include "store/errorlog.h"
 #include "store/wardstore.h"
 
 namespace velto {

@@ -4,8 +4,8 @@
 #include "boardmodel.h"
 #include "core/appcontext.h"
 #include "core/busy.h"
-#include "core/errorlog.h"
 #include "core/filenames.h"
+#include "store/errorlog.h"
 #include "store/wardstore.h"
 #include "wardlayout.h"
 

@@ -8,8 +8,8 @@
 #include "core/appcontext.h"
 #include "core/busy.h"
 #include "core/eradate.h"
-#include "core/errorlog.h"
 #include "core/textfile.h"
+#include "store/errorlog.h"
 
 namespace velto {
 

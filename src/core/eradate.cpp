@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 
 #include "appcontext.h"
-#include "errorlog.h"
 
 namespace velto {
 

@@ -1,8 +1,8 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 namespace velto {
-struct AppContext;
 namespace platform {
 class InstanceLock;
 }
@@ -23,11 +23,6 @@ QString changeNotCompleted(const QString &why);
 // Takes the data folder's lock for the run. False when another run, on this
 // computer or another, holds it or it cannot be made; *message says which.
 bool lockDataFolder(platform::InstanceLock &lock, QString *message);
-
-// Data folders, today's era date and the first-start settings.
-// False when the program must end (the failure has been reported). A
-// settings file that exists but cannot be read ends the start untouched.
-bool prepareDataFolders(AppContext &ctx);
 
 // The first-start values in the order they are written.
 struct SettingDefault {

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "core/appcontext.h"
-#include "core/errorlog.h"
 #include "core/textfile.h"
+#include "store/errorlog.h"
 #include "store/wardstore.h"
 
 namespace velto {

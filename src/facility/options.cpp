@@ -1,7 +1,7 @@
 #include "options.h"
 
 #include "core/appcontext.h"
-#include "core/errorlog.h"
+#include "store/errorlog.h"
 #include "store/wardstore.h"
 
 namespace velto {

@@ -3,9 +3,9 @@
 #include "core/appcontext.h"
 #include "core/busy.h"
 #include "core/eradate.h"
-#include "core/errorlog.h"
 #include "facility/facilityinfo.h"
 #include "printtexts.h"
+#include "store/errorlog.h"
 #include "summarypages.h"
 
 namespace velto::print {

@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "core/appcontext.h"
-#include "core/errorlog.h"
 #include "core/filenames.h"
 #include "core/textfile.h"
 #include "recordfields.h"
+#include "store/errorlog.h"
 #include "store/picturefile.h"
 
 namespace velto {

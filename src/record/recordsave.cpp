@@ -4,10 +4,10 @@
 
 #include "core/appcontext.h"
 #include "core/eradate.h"
-#include "core/errorlog.h"
 #include "core/filenames.h"
 #include "core/textfile.h"
 #include "recordfields.h"
+#include "store/errorlog.h"
 #include "store/picturefile.h"
 #include "store/wardstore.h"
 
@@ -38,7 +38,8 @@ InputFault checkSavable(const PatientRecord &r, const QString &key)
     // "田_中").
     for (const QString &k : {FamilyName, GivenName}) {
         const QString v = textfile::mapTypedCharacters(r.value(k));
-        const auto bad = std::find_if(v.begin(), v.end(), [](QChar c) { return c == QLatin1Char('_') || !isFileNameChar(c); });
+        const auto bad
+            = std::find_if(v.begin(), v.end(), [](QChar c) { return c == QLatin1Char('_') || !isFileNameChar(c); });
         if (bad != v.end())
             return {recordtext::NameCharRefused.arg(recordFieldLabel(k), shownCharacter(*bad)),
                     recordField(k)->objectName()};
@@ -269,7 +270,8 @@ SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool t
         write.expected = *loaded;
     // Only the database keeps the picture's bytes; a folder names its file.
     QByteArray photo;
-    if (ctx.store->dataFolder().isEmpty() && !write.photoPath->isEmpty() && readPictureFile(*write.photoPath, &photo) == PictureRead::Read)
+    if (ctx.store->dataFolder().isEmpty() && !write.photoPath->isEmpty()
+        && readPictureFile(*write.photoPath, &photo) == PictureRead::Read)
         write.photo = photo;
     change.writes.append(write);
     const int writeIndex = int(change.writes.size()) - 1;

@@ -1,22 +1,16 @@
 #pragma once
-// Staff account lines ("loginId,authority,staffName,password") and the table
-// of them kept in section "Pass".
+// The table of staff account lines kept in section "Pass", the login and
+// who may leave the wall.
 #include <QStringList>
 
+#include "core/accountline.h"
 #include "core/appcontext.h"
 
 namespace velto {
 
-// Splits one line. False when it has no first or third comma or its
-// authority is not a digit.
-bool splitAccountLine(const QString &line, StaffAccount *out);
-QString joinAccountLine(const StaffAccount &a);
 // Whether typed is the password kept as stored: a PBKDF2 hash, or, in the
 // user's own settings file only, a password an older version kept as typed.
 bool passwordMatches(const AppContext &ctx, const QString &stored, const QString &typed);
-// Replaces every password of section "Pass" that is not yet a hash by its
-// hash, before the store is written.
-void hashTypedPasswords(SettingsStore &store, int iterations);
 
 struct AccountTable {
     QStringList lines; // position i (1-based) is lines[i-1]

@@ -1,8 +1,8 @@
 #include "staffadmin.h"
 
 #include "core/busy.h"
-#include "core/errorlog.h"
 #include "core/textfile.h"
+#include "store/errorlog.h"
 #include "store/wardstore.h"
 
 namespace velto {

@@ -1,6 +1,6 @@
 #include "core/appcontext.h"
-#include "core/errorlog.h"
 #include "core/textfile.h"
+#include "store/errorlog.h"
 #include "wardstore.h"
 
 namespace velto {

@@ -3,15 +3,16 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "backup/codepagenames.h"
 #include "core/busy.h"
-#include "core/errorlog.h"
 #include "core/startup.h"
 #include "core/textfile.h"
 #include "facility/facilityinfo.h"
 #include "facilitydialog.h"
 #include "logindialog.h"
 #include "splashscreen.h"
+#include "store/errorlog.h"
+#include "store/folder/codepagenames.h"
+#include "store/wardstart.h"
 #include "store/wardstore.h"
 #include "wardboardwindow.h"
 

@@ -31,13 +31,13 @@
 
 #include "core/appcontext.h"
 #include "core/busy.h"
-#include "core/errorlog.h"
 #include "helpviewer.h"
 #include "record/fieldlimit.h"
 #include "record/recordaccess.h"
 #include "record/recordfields.h"
 #include "record/recordfile.h"
 #include "record/recordsave.h"
+#include "store/errorlog.h"
 #include "store/picturefile.h"
 #include "store/wardstore.h"
 

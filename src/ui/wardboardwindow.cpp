@@ -36,7 +36,6 @@
 #include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/eradate.h"
-#include "core/errorlog.h"
 #include "core/history.h"
 #include "core/settingsstore.h"
 #include "facilitydialog.h"
@@ -52,6 +51,7 @@
 #include "staff/accounts.h"
 #include "stafflistdialog.h"
 #include "statisticswindow.h"
+#include "store/errorlog.h"
 #include "store/wardstore.h"
 
 // The toolbar pictures live in the ui library's resources, which a static

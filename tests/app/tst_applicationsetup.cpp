@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "app/applicationsetup.h"
-#include "store/wardstore.h"
 #include "core/textfile.h"
-#include "core/errorlog.h"
+#include "store/errorlog.h"
+#include "store/wardstore.h"
 #include "support/files.h"
 #include "ui/messageboxprompter.h"
 
@@ -90,8 +90,8 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("the unexpected error") << unexpectedErrorText();
-        QTest::newRow("a file not written")
-            << storetext::FileNotWritten.arg(textfile::notWrittenText(QStringLiteral("/var/lib/velto/log/history.WBD")));
+        QTest::newRow("a file not written") << storetext::FileNotWritten.arg(
+            textfile::notWrittenText(QStringLiteral("/var/lib/velto/log/history.WBD")));
         QTest::newRow("server outcome unknown") << storetext::OutcomeUnknown;
     }
     void messageLinesStayWhole()
@@ -139,9 +139,9 @@ private slots:
         QCOMPARE(run.err, QString());
         QVERIFY2(run.out.startsWith(QStringLiteral("Usage: velto [OPTION]\n")), qPrintable(run.out));
         for (const QString &item : {QStringLiteral("\n  --help "), QStringLiteral("\n  --version "),
-                                    QStringLiteral("\n  --import-folder DIR "), QStringLiteral("\n  --export-folder DIR "),
-                                    QStringLiteral("\n  --check "), QStringLiteral("\n  [Ward] folder="),
-                                    QStringLiteral("\n  [Ward] database="),
+                                    QStringLiteral("\n  --import-folder DIR "),
+                                    QStringLiteral("\n  --export-folder DIR "), QStringLiteral("\n  --check "),
+                                    QStringLiteral("\n  [Ward] folder="), QStringLiteral("\n  [Ward] database="),
                                     QStringLiteral("\nSettings file: %1/Quolmar.ini\n").arg(config.path())})
             QVERIFY2(run.out.contains(item), qPrintable(item));
         QCOMPARE(test::filesUnder(config.path()), QStringList());
@@ -156,14 +156,14 @@ private slots:
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
         QTest::addColumn<bool>("usageFollows");
-        QTest::newRow("version") << QStringList{"--version"} << 0 << QStringLiteral("velto " VELTO_VERSION "\n")
+        QTest::newRow("version") << QStringList {"--version"} << 0 << QStringLiteral("velto " VELTO_VERSION "\n")
                                  << QString() << false;
         const QString unknown = QStringLiteral("velto: unknown option --frobnicate\n\n");
-        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << QString() << unknown << true;
-        QTest::newRow("unknown beside --help") << QStringList{"--help", "--frobnicate"} << 2 << QString() << unknown
-                                               << true;
+        QTest::newRow("unknown option") << QStringList {"--frobnicate"} << 2 << QString() << unknown << true;
+        QTest::newRow("unknown beside --help")
+            << QStringList {"--help", "--frobnicate"} << 2 << QString() << unknown << true;
         QTest::newRow("unknown after a folder")
-            << QStringList{"--export-folder", "ward", "--frobnicate"} << 2 << QString() << unknown << true;
+            << QStringList {"--export-folder", "ward", "--frobnicate"} << 2 << QString() << unknown << true;
     }
     void commandLineAnswers()
     {

@@ -3,11 +3,11 @@
 #include <QtTest>
 #include <sys/stat.h>
 
-#include "backup/codepagenames.h"
 #include "backup/snapshot.h"
 #include "core/eradate.h"
-#include "core/errorlog.h"
 #include "core/textfile.h"
+#include "store/errorlog.h"
+#include "store/folder/codepagenames.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/patients.h"
@@ -367,11 +367,16 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("friday") << "令和08年12月11日" << "令和08年12月11日（金）";
-        QTest::newRow("sunday") << "令和08年11月01日" << "令和08年11月01日（日）";
-        QTest::newRow("last day of an era") << "平成31年04月30日" << "平成31年04月30日（火）";
-        QTest::newRow("no 29 February in 2026") << "令和08年02月29日" << "令和08年02月29日";
-        QTest::newRow("not a date") << "令和08年13月01日" << "令和08年13月01日";
+        QTest::newRow("friday") << "令和08年12月11日"
+                                << "令和08年12月11日（金）";
+        QTest::newRow("sunday") << "令和08年11月01日"
+                                << "令和08年11月01日（日）";
+        QTest::newRow("last day of an era") << "平成31年04月30日"
+                                            << "平成31年04月30日（火）";
+        QTest::newRow("no 29 February in 2026") << "令和08年02月29日"
+                                                << "令和08年02月29日";
+        QTest::newRow("not a date") << "令和08年13月01日"
+                                    << "令和08年13月01日";
     }
     void dateListShowsWeekdays()
     {

@@ -6,7 +6,7 @@
 
 #include "backup/snapshot.h"
 #include "backup/snapshotdelete.h"
-#include "core/errorlog.h"
+#include "store/errorlog.h"
 #include "support/testcontext.h"
 
 using namespace velto;

@@ -5,7 +5,7 @@
 
 #include "board/boardmodel.h"
 #include "board/wardlayout.h"
-#include "core/errorlog.h"
+#include "store/errorlog.h"
 #include "support/files.h"
 #include "support/patients.h"
 #include "support/testcontext.h"

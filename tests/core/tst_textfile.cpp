@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/textfile.h"
+#include "store/folder/folderchange.h"
 
 using namespace velto;
 
@@ -357,7 +358,7 @@ void TstTextFile::newFilesFollowTheUmask()
     const mode_t old = ::umask(mode_t(mask));
     QString error;
     const bool wrote = textfile::writeLines(data + QStringLiteral("/new.txt"), {QStringLiteral("a")}, &error);
-    textfile::Change change(data);
+    folderchange::Change change(data);
     change.write(data + QStringLiteral("/a.txt"), "a\r\n");
     const bool changed = change.commit(&error);
     const bool made = textfile::makeDataFolder(data + QStringLiteral("/Out/sub"));

@@ -19,7 +19,7 @@
 #include "facility/facilityinfo.h"
 #include "record/recordfile.h"
 #include "staff/accounts.h"
-#include "store/folderstore.h"
+#include "store/folder/folderstore.h"
 #include "support/files.h"
 #include "support/patients.h"
 #include "support/scriptedprompter.h"

@@ -1,9 +1,9 @@
 #include <QFile>
 #include <QtTest>
 
-#include "core/errorlog.h"
 #include "core/textfile.h"
 #include "facility/facilityinfo.h"
+#include "store/errorlog.h"
 #include "support/files.h"
 #include "support/testcontext.h"
 

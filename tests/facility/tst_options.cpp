@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "core/errorlog.h"
 #include "facility/options.h"
+#include "store/errorlog.h"
 #include "support/testcontext.h"
 
 using namespace velto;

@@ -3,11 +3,11 @@
 #include <QtTest>
 #include <stdexcept>
 
-#include "core/errorlog.h"
 #include "facility/facilityinfo.h"
 #include "print/printflow.h"
 #include "print/printtexts.h"
 #include "print/summarypages.h"
+#include "store/errorlog.h"
 #include "support/testcontext.h"
 #include "ui/systemprinter.h"
 

@@ -2,11 +2,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/errorlog.h"
 #include "core/textfile.h"
 #include "record/recordfields.h"
 #include "record/recordfile.h"
-#include "store/folderstore.h"
+#include "store/errorlog.h"
+#include "store/folder/folderstore.h"
 #include "support/files.h"
 #include "support/patients.h"
 #include "support/testcontext.h"

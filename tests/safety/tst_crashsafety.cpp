@@ -9,6 +9,7 @@
 
 #include "core/startup.h"
 #include "safetyversions.h"
+#include "store/wardstart.h"
 #include "support/testcontext.h"
 
 using namespace velto;

@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include "backup/snapshot.h"
-#include "core/errorlog.h"
 #include "facility/options.h"
 #include "safetyversions.h"
+#include "store/errorlog.h"
 #include "support/testcontext.h"
 
 using namespace velto;

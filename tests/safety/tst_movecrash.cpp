@@ -10,6 +10,7 @@
 #include "core/history.h"
 #include "core/startup.h"
 #include "moves.h"
+#include "store/wardstart.h"
 #include "support/testcontext.h"
 
 using namespace velto;

@@ -6,9 +6,10 @@
 #include <QtTest>
 
 #include "core/history.h"
-#include "core/textfile.h"
 #include "core/startup.h"
+#include "core/textfile.h"
 #include "moves.h"
+#include "store/wardstart.h"
 #include "support/testcontext.h"
 
 using namespace velto;

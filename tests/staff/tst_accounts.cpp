@@ -1,9 +1,9 @@
 #include <QtTest>
 
+#include "core/passwordhash.h"
 #include "core/textfile.h"
 #include "staff/accounts.h"
-#include "staff/passwordhash.h"
-#include "staff/sharedwardsettings.h"
+#include "store/sharedwardsettings.h"
 #include "support/files.h"
 #include "support/testcontext.h"
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "staff/passwordhash.h"
+#include "core/passwordhash.h"
 
 using namespace velto::passwordhash;
 

@@ -17,7 +17,7 @@
 #include "record/recordfile.h"
 #include "record/recordsave.h"
 #include "scratchdatabase.h"
-#include "store/folderstore.h"
+#include "store/folder/folderstore.h"
 #include "store/pg/pgstore.h"
 #include "support/files.h"
 #include "support/patients.h"

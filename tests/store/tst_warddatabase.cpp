@@ -4,15 +4,16 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include "core/passwordhash.h"
 #include "core/startup.h"
 #include "facility/options.h"
 #include "record/recordfields.h"
 #include "record/recordsave.h"
 #include "scratchdatabase.h"
 #include "staff/accounts.h"
-#include "staff/passwordhash.h"
 #include "store/pg/pgstore.h"
 #include "store/pg/storechoice.h"
+#include "store/wardstart.h"
 #include "support/files.h"
 #include "support/testcontext.h"
 

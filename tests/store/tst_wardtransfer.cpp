@@ -7,20 +7,21 @@
 
 #include "core/platform.h"
 #include "core/startup.h"
+#include "store/folder/folderchange.h"
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/passwordhash.h"
 #include "core/textfile.h"
 #include "scratchdatabase.h"
 #include "staff/accounts.h"
-#include "staff/passwordhash.h"
-#include "store/folderstore.h"
-#include "store/picturefile.h"
+#include "store/folder/folderstore.h"
+#include "store/folder/rawfiles.h"
 #include "store/pg/pgstore.h"
 #include "store/pg/wardtransfer.h"
-#include "store/rawfiles.h"
+#include "store/picturefile.h"
 #include "support/files.h"
 #include "support/patients.h"
 #include "support/testcontext.h"
@@ -359,7 +360,7 @@ private slots:
         QStringList report;
         QString error;
         QVERIFY(!importFolder(ward.t.ctx.appDir, *ward.t.settings, *db.store, &report, &error));
-        QCOMPARE(error, textfile::changeIntentRefusedText(intent));
+        QCOMPARE(error, folderchange::changeIntentRefusedText(intent));
         QVERIFY(QFile::remove(intent));
 
         writeFile(ward.t.path(HistoryFile), test::readBytes(ward.t.path(HistoryFile)).replace("\r\n", lineEnd));

@@ -7,7 +7,7 @@
 
 #include "core/appcontext.h"
 #include "scriptedprompter.h"
-#include "store/folderstore.h"
+#include "store/folder/folderstore.h"
 
 namespace velto::test {
 

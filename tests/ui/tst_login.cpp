@@ -8,6 +8,7 @@
 #include "core/platform.h"
 #include "core/startup.h"
 #include "staff/accounts.h"
+#include "store/wardstart.h"
 #include "support/files.h"
 #include "support/testcontext.h"
 #include "ui/appflow.h"

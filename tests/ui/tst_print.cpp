@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "core/errorlog.h"
 #include "facility/facilityinfo.h"
 #include "print/paintercanvas.h"
 #include "print/printtexts.h"
 #include "print/summarypages.h"
+#include "store/errorlog.h"
 #include "support/files.h"
 #include "support/testcontext.h"
 #include "support/widgets.h"

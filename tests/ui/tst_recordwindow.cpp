@@ -21,7 +21,7 @@
 #include "record/recordfields.h"
 #include "record/recordfile.h"
 #include "record/recordsave.h"
-#include "staff/sharedwardsettings.h"
+#include "store/sharedwardsettings.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/patients.h"
@@ -797,8 +797,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
 
         QVERIFY(w.readOnlyMode());
-        QCOMPARE(w.windowTitle(), today ? QStringLiteral("患者情報")
-                                        : QStringLiteral("患者情報 － 令和08年12月09日の記録（閲覧のみ）"));
+        QCOMPARE(w.windowTitle(),
+                 today ? QStringLiteral("患者情報") : QStringLiteral("患者情報 － 令和08年12月09日の記録（閲覧のみ）"));
         QCOMPARE(text(w, "txtNameKanji"), QStringLiteral("佐藤"));
         QCOMPARE(w.statusText(), QStringLiteral("最終更新者 : nurse1(山田)   最終更新時間 : 2026/12/10 09:30:00"));
         QVERIFY(!child<QPushButton>(w, "Command1")->isEnabled());

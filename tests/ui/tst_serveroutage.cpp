@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "core/errorlog.h"
 #include "record/recordfields.h"
+#include "store/errorlog.h"
 #include "store/scratchdatabase.h"
 #include "store/stoppedserver.h"
 #include "store/wardterminal.h"
@@ -167,8 +167,7 @@ private slots:
         QVERIFY(server.pid > 0);
         QElapsedTimer hung;
         hung.start();
-        const qint64 stall
-            = test::longestStall([&] { return w.readOnlyText() == storetext::ServerLost; }, 20000);
+        const qint64 stall = test::longestStall([&] { return w.readOnlyText() == storetext::ServerLost; }, 20000);
         QCOMPARE(w.readOnlyText(), storetext::ServerLost);
         QVERIFY2(hung.elapsed() < 8000, qPrintable(QString::number(hung.elapsed())));
         QVERIFY2(stall < 2000, qPrintable(QString::number(stall)));

@@ -8,11 +8,11 @@
 #include <algorithm>
 
 #include "connectionstring.h"
+#include "core/passwordhash.h"
 #include "core/platform.h"
 #include "core/startup.h"
 #include "core/textfile.h"
-#include "staff/passwordhash.h"
-#include "store/folderstore.h"
+#include "store/folder/folderstore.h"
 #include "store/picturefile.h"
 #include "wardschema.h"
 #include "wardsettings.h"

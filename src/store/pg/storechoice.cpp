@@ -7,8 +7,8 @@
 #include "core/settingsstore.h"
 #include "core/wardlocation.h"
 #include "pgstore.h"
-#include "staff/sharedwardsettings.h"
-#include "store/folderstore.h"
+#include "store/folder/folderstore.h"
+#include "store/sharedwardsettings.h"
 
 namespace velto {
 

@@ -4,8 +4,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "staff/accounts.h"
-#include "staff/passwordhash.h"
+#include "core/accountline.h"
+#include "core/passwordhash.h"
 #include "store/wardstore.h"
 
 namespace velto {

@@ -11,9 +11,10 @@
 #include "core/settingsstore.h"
 #include "core/textfile.h"
 #include "pgstore.h"
-#include "store/folderstore.h"
+#include "store/folder/folderchange.h"
+#include "store/folder/folderstore.h"
+#include "store/folder/rawfiles.h"
 #include "store/picturefile.h"
-#include "store/rawfiles.h"
 
 namespace velto {
 
@@ -187,7 +188,7 @@ bool importFolder(const QString &dir, const SettingsStore &settings, PgStore &st
         return false;
     // A change a crash interrupted is finished first, as a start would.
     QString why;
-    if (!textfile::completeInterruptedChange(db, &why)) {
+    if (!folderchange::completeInterruptedChange(db, &why)) {
         *error = why;
         return false;
     }

@@ -8,6 +8,8 @@
 #include "core/history.h"
 #include "core/startup.h"
 #include "core/textfile.h"
+#include "store/folder/folderchange.h"
+#include "store/wardstart.h"
 #include "support/testcontext.h"
 
 using namespace velto;
@@ -199,13 +201,13 @@ private slots:
         const auto before = tree(w.t.dir.path());
 
         QVERIFY(!prepareDataFolders(w.t.ctx));
-        QCOMPARE(w.t.prompter.texts(), QStringList {textfile::changeIntentRefusedText(intent)});
+        QCOMPARE(w.t.prompter.texts(), QStringList {folderchange::changeIntentRefusedText(intent)});
         QCOMPARE(tree(w.t.dir.path()), before);
     }
 
     void refusalSaysWhatToDo()
     {
-        QCOMPARE(textfile::changeIntentRefusedText(QStringLiteral("/ward/DB/.~velto-change")),
+        QCOMPARE(folderchange::changeIntentRefusedText(QStringLiteral("/ward/DB/.~velto-change")),
                  QStringLiteral("変更の記録ファイルが不正なため、起動できません。\r/ward/DB/.~velto-change\r"
                                 "管理者にこのファイルの確認と削除を依頼してください。"));
     }

@@ -19,10 +19,11 @@
 #include "core/platform.h"
 #include "core/settingsstore.h"
 #include "core/startup.h"
-#include "picturefile.h"
 #include "core/textfile.h"
 #include "core/wardlocation.h"
+#include "folderchange.h"
 #include "rawfiles.h"
+#include "store/picturefile.h"
 
 namespace velto {
 
@@ -183,22 +184,22 @@ bool FolderStore::prepare(QString *message)
     // one that cannot be finished must not be built upon.
     QString why;
     bool refused = false;
-    if (!textfile::completeInterruptedChange(app.filePath(QStringLiteral("DB")), &why, &refused)) {
+    if (!folderchange::completeInterruptedChange(app.filePath(QStringLiteral("DB")), &why, &refused)) {
         *message = refused ? why : startuptext::changeNotCompleted(why);
         return false;
     }
     // No change keeps its intent anywhere else: one found there is refused.
     for (const QString &name : {QStringLiteral("DB/Out"), QStringLiteral("log")}) {
-        if (!textfile::completeInterruptedChange(app.filePath(name), &why)) {
+        if (!folderchange::completeInterruptedChange(app.filePath(name), &why)) {
             *message = why;
             return false;
         }
     }
     // Half-written files of a run that crashed are not data.
     for (const QString &name : {QStringLiteral("DB"), QStringLiteral("DB/Out")})
-        textfile::removeStaleStagingFiles(app.filePath(name));
+        folderchange::removeStaleStagingFiles(app.filePath(name));
     // Nor is a history line a crash cut short: it goes, never the lines before.
-    textfile::cutTornLine(app.filePath(HistoryFile));
+    folderchange::cutTornLine(app.filePath(HistoryFile));
     // One look at BackUp: snapshots deleted by a run that ended before
     // removing them, and the half-written copies of a backup that a run did
     // not finish. Only a marked folder is looked into, so start-up does not
@@ -218,7 +219,7 @@ bool FolderStore::prepare(QString *message)
         // The mark stays: the day is incomplete until a backup completes it.
         const QString day = marker.mid(CopyingSnapshotPrefix.size());
         if (isPlainFileName(day))
-            textfile::removeStaleStagingFiles(backUp.filePath(day));
+            folderchange::removeStaleStagingFiles(backUp.filePath(day));
     }
     // What was removed was hidden: the snapshots listed stay as they are.
     rememberSnapshots(listing.folders, markedDays(listing.hiddenFiles, listing.folders),
@@ -239,8 +240,7 @@ FolderStore::SnapshotCache FolderStore::backUpStamp() const
     return stamp;
 }
 
-void FolderStore::rememberSnapshots(const QStringList &names, const QStringList &incomplete,
-                                    const SnapshotCache &stamp)
+void FolderStore::rememberSnapshots(const QStringList &names, const QStringList &incomplete, const SnapshotCache &stamp)
 {
     // A folder's time moves in clock ticks: one changed within the last
     // moments could change again unseen under the same time, so its list
@@ -421,7 +421,7 @@ ChangeResult FolderStore::apply(const WardChange &change, QString *error)
         return path;
     };
     // Everything is encoded and every path known before anything is staged.
-    textfile::Change files(db);
+    folderchange::Change files(db);
     bool keptFolderNeeded = false;
     QStringList writtenPaths;
     for (const RecordWrite &w : change.writes) {
@@ -577,7 +577,7 @@ SnapshotCopy FolderStore::takeSnapshot(const QString &day, const QString &keepIf
     if (!ensureFolder(target))
         return r;
     // A backup of this day cut short by a crash left its staging files here.
-    textfile::removeStaleStagingFiles(target);
+    folderchange::removeStaleStagingFiles(target);
     struct Unmark {
         QString path;
         std::function<void()> after;
@@ -669,7 +669,7 @@ bool FolderStore::removeSnapshot(const QString &name, const QList<HistoryEvent> 
     const QString aside = QDir(backUp).filePath(DeletedSnapshotPrefix + name);
     if (QFileInfo::exists(aside) && !removeTree(aside, error))
         return false;
-    textfile::Change change(folder(QStringLiteral("DB")));
+    folderchange::Change change(folder(QStringLiteral("DB")));
     for (const HistoryEvent &e : events) {
         QByteArray line;
         if (!encodeHistoryLine(e, &line, error))

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "core/textfile.h"
+#include "store/folder/folderchange.h"
 
 using namespace velto;
 
@@ -45,7 +46,7 @@ struct Ward {
     }
     bool change(QString *error)
     {
-        textfile::Change c(db);
+        folderchange::Change c(db);
         c.write(db + "/a.txt", "new");
         c.append(journal, Line, Id);
         c.moveAside(day, aside);
@@ -89,8 +90,8 @@ private slots:
         QVERIFY(!w.change(&error));
         textfile::setStepHook({});
         // The next start (or change) completes what the intent promised.
-        QVERIFY2(textfile::completeInterruptedChange(w.db, &error), qPrintable(error));
-        textfile::removeStaleStagingFiles(w.db);
+        QVERIFY2(folderchange::completeInterruptedChange(w.db, &error), qPrintable(error));
+        folderchange::removeStaleStagingFiles(w.db);
         QCOMPARE(readAll(w.db + "/a.txt"), happened ? QByteArray("new") : QByteArray("old"));
         QCOMPARE(QFileInfo::exists(w.db + "/b.txt"), !happened);
         QCOMPARE(readAll(w.journal), happened ? Earlier + Line : Earlier);
@@ -98,7 +99,7 @@ private slots:
         QCOMPARE(readAll(w.aside + "/ROOM.WBD"), happened ? QByteArray("a snapshot") : QByteArray("<missing>"));
         QCOMPARE(w.staging(), QStringList());
         // Completing once more changes nothing.
-        QVERIFY(textfile::completeInterruptedChange(w.db, &error));
+        QVERIFY(folderchange::completeInterruptedChange(w.db, &error));
         QCOMPARE(readAll(w.journal), happened ? Earlier + Line : Earlier);
     }
 
@@ -165,7 +166,7 @@ private slots:
     void journalFarAwayIsRefused()
     {
         Ward w;
-        textfile::Change c(w.db);
+        folderchange::Change c(w.db);
         c.write(w.db + "/a.txt", "new");
         c.append(w.dir.filePath("../elsewhere.WBD"), Line, Id);
         QString error;

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "backup/codepagenames.h"
 #include "core/textfile.h"
+#include "store/folder/codepagenames.h"
 #include "support/fixtures.h"
 #include "support/patients.h"
 #include "support/testcontext.h"

@@ -4,10 +4,11 @@
 
 #include <sys/stat.h>
 
-#include "core/errorlog.h"
 #include "core/platform.h"
 #include "core/startup.h"
 #include "core/textfile.h"
+#include "store/errorlog.h"
+#include "store/wardstart.h"
 #include "support/testcontext.h"
 
 using namespace velto;

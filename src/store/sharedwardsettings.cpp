@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "accounts.h"
+#include "core/accountline.h"
 #include "core/wardlocation.h"
 
 namespace velto {

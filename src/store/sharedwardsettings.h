@@ -5,8 +5,8 @@
 // folder several login accounts of a PC share: "<folder>/ward.ini", readable
 // and writable by the folder's group. Its passwords are stored only as
 // PBKDF2 hashes, as the ward database keeps them.
+#include "core/passwordhash.h"
 #include "core/settingsstore.h"
-#include "passwordhash.h"
 
 namespace velto {
 

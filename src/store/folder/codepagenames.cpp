@@ -6,7 +6,7 @@
 
 #include "core/appcontext.h"
 #include "core/textfile.h"
-#include "store/rawfiles.h"
+#include "store/folder/rawfiles.h"
 
 namespace velto {
 

@@ -5,7 +5,7 @@
 // settings file's sections.
 #include <memory>
 
-#include "wardstore.h"
+#include "store/wardstore.h"
 
 class QTimer;
 

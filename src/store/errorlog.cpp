@@ -2,9 +2,9 @@
 
 #include <QDir>
 
-#include "appcontext.h"
-#include "store/wardstore.h"
-#include "textfile.h"
+#include "core/appcontext.h"
+#include "core/textfile.h"
+#include "wardstore.h"
 
 namespace velto {
 
