@@ -38,7 +38,8 @@ InputFault checkSavable(const PatientRecord &r, const QString &key)
     // "田_中").
     for (const QString &k : {FamilyName, GivenName}) {
         const QString v = textfile::mapTypedCharacters(r.value(k));
-        const auto bad = std::find_if(v.begin(), v.end(), [](QChar c) { return c == QLatin1Char('_') || !isFileNameChar(c); });
+        const auto bad
+            = std::find_if(v.begin(), v.end(), [](QChar c) { return c == QLatin1Char('_') || !isFileNameChar(c); });
         if (bad != v.end())
             return {recordtext::NameCharRefused.arg(recordFieldLabel(k), shownCharacter(*bad)),
                     recordField(k)->objectName()};
@@ -198,12 +199,13 @@ QDate snapshotDay(const QString &snapshot)
 namespace {
 
 // Admission for a new record; otherwise a save naming what it changed
-// against the record as stored before it (as the window read it).
-HistoryEvent recordSaveEvent(AppContext &ctx, const QString &oldKey, const QString &key, const QByteArray *loaded,
-                             const QByteArray &saved)
+// against the record as stored before it (as the window read it), or no
+// event at all when it changed nothing.
+QList<HistoryEvent> recordSaveEvents(AppContext &ctx, const QString &oldKey, const QString &key,
+                                     const QByteArray *loaded, const QByteArray &saved)
 {
     if (oldKey.isEmpty())
-        return newHistoryEvent(ctx, historykind::Admission, QString(), QString(), key);
+        return {newHistoryEvent(ctx, historykind::Admission, QString(), QString(), key)};
     QByteArray before;
     if (loaded && !loaded->isEmpty()) {
         before = *loaded;
@@ -216,10 +218,11 @@ HistoryEvent recordSaveEvent(AppContext &ctx, const QString &oldKey, const QStri
     const PatientRecord now = decodePatientRecord(saved);
     // The age follows the clock, not the user: it is no change of theirs.
     earlier.setValue(recordkey::Age, now.value(recordkey::Age));
-    const QStringList changed = changedFieldCaptions(earlier, now);
-    return newHistoryEvent(ctx, historykind::RecordSave, QString(), QString(), key,
-                           changed.isEmpty() ? recordtext::HistoryNothingChanged
-                                             : changed.join(recordtext::HistoryFieldSeparator));
+    const QStringList changed = changedFieldNames(earlier, now);
+    if (changed.isEmpty())
+        return {};
+    return {newHistoryEvent(ctx, historykind::RecordSave, QString(), QString(), key,
+                            changed.join(recordtext::HistoryFieldSeparator))};
 }
 
 } // namespace
@@ -269,11 +272,12 @@ SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool t
         write.expected = *loaded;
     // Only the database keeps the picture's bytes; a folder names its file.
     QByteArray photo;
-    if (ctx.store->dataFolder().isEmpty() && !write.photoPath->isEmpty() && readPictureFile(*write.photoPath, &photo) == PictureRead::Read)
+    if (ctx.store->dataFolder().isEmpty() && !write.photoPath->isEmpty()
+        && readPictureFile(*write.photoPath, &photo) == PictureRead::Read)
         write.photo = photo;
     change.writes.append(write);
     const int writeIndex = int(change.writes.size()) - 1;
-    change.events << recordSaveEvent(ctx, old, result.key, loaded, bytes);
+    change.events << recordSaveEvents(ctx, old, result.key, loaded, bytes);
     if (layoutWithKey && !layoutWithKey(result.key, &change)) {
         result.outcome = SaveResult::Failed;
         return result;

@@ -3,10 +3,10 @@
 #include "core/eradate.h"
 #include "core/errorlog.h"
 #include "core/textfile.h"
-#include "store/wardstore.h"
 #include "record/recordfields.h"
 #include "record/recordfile.h"
 #include "record/recordsave.h"
+#include "store/wardstore.h"
 #include "support/fixtures.h"
 #include "support/patients.h"
 #include "support/testcontext.h"
@@ -163,11 +163,26 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("stale") << "37年" << "1月" << "27日" << "50歳" << QDate(2026, 12, 10) << "64歳";
-        QTest::newRow("empty") << "37年" << "1月" << "27日" << "" << QDate(2026, 12, 10) << "64歳";
-        QTest::newRow("day before the birthday") << "37年" << "12月" << "20日" << "63歳" << QDate(2026, 12, 19) << "63歳";
-        QTest::newRow("birthday during the stay") << "37年" << "12月" << "20日" << "63歳" << QDate(2026, 12, 20) << "64歳";
-        QTest::newRow("29 February, common year") << "63年" << "2月" << "29日" << "" << QDate(2027, 2, 28) << "38歳";
+        QTest::newRow("stale") << "37年"
+                               << "1月"
+                               << "27日"
+                               << "50歳" << QDate(2026, 12, 10) << "64歳";
+        QTest::newRow("empty") << "37年"
+                               << "1月"
+                               << "27日"
+                               << "" << QDate(2026, 12, 10) << "64歳";
+        QTest::newRow("day before the birthday") << "37年"
+                                                 << "12月"
+                                                 << "20日"
+                                                 << "63歳" << QDate(2026, 12, 19) << "63歳";
+        QTest::newRow("birthday during the stay") << "37年"
+                                                  << "12月"
+                                                  << "20日"
+                                                  << "63歳" << QDate(2026, 12, 20) << "64歳";
+        QTest::newRow("29 February, common year") << "63年"
+                                                  << "2月"
+                                                  << "29日"
+                                                  << "" << QDate(2027, 2, 28) << "38歳";
     }
     void saveStoresTheAgeOfTheDay()
     {
@@ -212,10 +227,9 @@ private slots:
         QList<HistoryEvent> events;
         QString error;
         QVERIFY2(fx.ctx.store->readHistory(&events, &error), qPrintable(error));
-        QCOMPARE(events.size(), 2);
-        QCOMPARE(events.last().kind, historykind::RecordSave);
-        QVERIFY2(!events.last().detail.contains(QStringLiteral("年齢")), qPrintable(events.last().detail));
-        QCOMPARE(events.last().detail, recordtext::HistoryNothingChanged);
+        // Nothing of the user's changed: the history has only the admission.
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.last().kind, historykind::Admission);
     }
 
     void ageOnDayEdges_data()
@@ -355,8 +369,10 @@ private slots:
         for (const QString c : {"\\", ":", "*", "?", "\"", "<", ">", "|"})
             QTest::newRow(qPrintable("given name with " + c))
                 << QStringList {"004=一" + c + "郎"} << false << refused(c) << "txtNameKanji2";
-        QTest::newRow("given name with a tab") << QStringList {"004=一\t郎"} << false << refused("U+0009") << "txtNameKanji2";
-        QTest::newRow("given name with DEL") << QStringList {"004=一\x7f郎"} << false << refused("U+007F") << "txtNameKanji2";
+        QTest::newRow("given name with a tab")
+            << QStringList {"004=一\t郎"} << false << refused("U+0009") << "txtNameKanji2";
+        QTest::newRow("given name with DEL")
+            << QStringList {"004=一\x7f郎"} << false << refused("U+007F") << "txtNameKanji2";
         // Hidden, and the program's own staged files begin so.
         QTest::newRow("leading dot") << QStringList {"003=.tanaka"} << false
                                      << QStringLiteral("氏名の先頭に「.」は使用できません。") << "txtNameKanji";
@@ -439,7 +455,8 @@ private slots:
         QCOMPARE(fileLines(fx.dbFile(first)), before);
         QVERIFY(QFileInfo(fx.dbFile(renamed)).isDir());
         // The file is named, not the unexpected-error report.
-        QCOMPARE(fx.prompter.texts().last(), storetext::FileNotWritten.arg(textfile::notWrittenText(fx.dbFile(renamed))));
+        QCOMPARE(fx.prompter.texts().last(),
+                 storetext::FileNotWritten.arg(textfile::notWrittenText(fx.dbFile(renamed))));
         QVERIFY(!QFileInfo::exists(fx.path("log/error.log")));
     }
 };
