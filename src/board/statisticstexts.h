@@ -17,7 +17,7 @@ inline const QString MonthFormat = QStringLiteral("yyyy/MM");
 inline const QString CountAxis = QStringLiteral("件数");
 // Under the charts: why a line breaks off, why a month is missing.
 inline const QString GapNote = QStringLiteral("バックアップのない日は線を途切れさせています（0床ではありません）。"
-                                              "履歴を記録する前の月は表に入れていません。");
+                                              "履歴を記録する前の月はグラフにも表にも入れていません。");
 
 // The table of the months: one row per figure, one column per month.
 inline const QString AdmissionRow = QStringLiteral("入院");

@@ -225,23 +225,25 @@ void HistoryWindow::fitColumnsToContent()
 {
     // Each column as wide as the widest of its values in the whole history,
     // not only the rows shown: typing in the patient box must not make the
-    // columns jump. A long detail is cut short (its tooltip holds it all).
+    // columns jump. The detail takes the rest of the window and is cut
+    // short there (its tooltip holds it all).
     const QFontMetrics fm(m_table->font());
     const int pad = 24;
     const int widest = fm.horizontalAdvance(QString(20, QChar(0x3042)));
-    const int widestDetail = fm.horizontalAdvance(QString(40, QChar(0x3042)));
     QHeaderView *header = m_table->header();
     for (int column = 0; column < ColumnCount; ++column) {
         int width = QFontMetrics(header->font()).horizontalAdvance(historytext::Columns.at(column));
         QSet<QString> seen;
         for (const HistoryEvent &e : std::as_const(m_events)) {
+            if (column == Detail)
+                break;
             const QString text = HistoryTableModel::shownText(e, column);
             if (!seen.contains(text)) {
                 seen.insert(text);
                 width = std::max(width, fm.horizontalAdvance(text));
             }
         }
-        header->resizeSection(column, std::min(width + pad, column == Detail ? widestDetail : widest));
+        header->resizeSection(column, std::min(width + pad, widest));
     }
 }
 

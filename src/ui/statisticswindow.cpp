@@ -236,8 +236,6 @@ bool StatisticsWindow::buildMovementChart(const QDate &today, QString *error)
     auto *bars = new QBarSeries;
     bars->append(admitted);
     bars->append(discharged);
-    bars->setLabelsVisible(true);
-    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(bars);
     auto *x = new QBarCategoryAxis;
     styleAxis(x, statisticstext::MonthAxis, font());
@@ -245,8 +243,7 @@ bool StatisticsWindow::buildMovementChart(const QDate &today, QString *error)
     x->setGridLineVisible(false);
     auto *y = new QValueAxis;
     styleAxis(y, statisticstext::CountAxis, font());
-    // Room above the highest bar for its label.
-    setCountRange(y, highest + 1);
+    setCountRange(y, highest);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     bars->attachAxis(x);
