@@ -1,7 +1,7 @@
 #pragma once
 // The ward over time, counted for the statistics window: occupied beds per
-// day from the day snapshots, admissions and discharges per month from the
-// history. A day without a snapshot, and a month before the history
+// day from the day snapshots, admissions, discharges, 稼働率 and 平均在院日数
+// per month from the history. A day without a snapshot, and a month before the history
 // begins, have no count at all (a gap), never a zero.
 #include <QDate>
 #include <QList>

@@ -1,6 +1,7 @@
-// The history window (filters, newest first, CSV export through the save
-// dialog) and the statistics window (gaps stay gaps, the picture is saved),
-// both opened from the board by any account.
+// The history window (filters, newest first, columns fitted, CSV export
+// through the save dialog) and the statistics window (gaps stay gaps, bars
+// and the month table, the picture is saved with its heading), both opened
+// from the board by any account.
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -390,8 +391,8 @@ private slots:
         QCOMPARE(w.statusText(), QStringLiteral("2件を表示しています（履歴全体で6件）。読み取れない行が2行あります。"));
     }
 
-    // Days without a snapshot and months before the history are no points
-    // at all; a quiet month after it began is a zero.
+    // Days without a snapshot are no points at all, months before the
+    // history no bars; a quiet month after it began is a zero.
     void statisticsLeaveGaps()
     {
         writeSnapshot(*tc, QDate(2026, 12, 1), 3);
