@@ -60,14 +60,18 @@ HistoryPatients historyPatients(AppContext &ctx, const QList<HistoryEvent> &even
 {
     HistoryPatients patients;
     QSet<QString> tried;
+    // One read per patient: a history of years names hundreds.
+    const QStringList keptList = ctx.store->keptRecords();
+    const QSet<QString> kept(keptList.cbegin(), keptList.cend());
     for (const HistoryEvent &e : events) {
         if (e.patientKey.isEmpty() || tried.contains(e.patientKey))
             continue;
         tried.insert(e.patientKey);
         QByteArray bytes;
         QString error;
-        if (ctx.store->readRecord(RecordRef::today(e.patientKey), &bytes, &error) != StoreRead::Read
-            && ctx.store->readRecord(RecordRef::kept(e.patientKey), &bytes, &error) != StoreRead::Read)
+        const RecordRef ref
+            = kept.contains(e.patientKey) ? RecordRef::kept(e.patientKey) : RecordRef::today(e.patientKey);
+        if (ctx.store->readRecord(ref, &bytes, &error) != StoreRead::Read)
             continue;
         const PatientRecord r = decodePatientRecord(bytes);
         patients.insert(e.patientKey,

@@ -30,6 +30,8 @@ inline const QString availableBedsUnit = QStringLiteral(" 床");
 inline const QString availableBedsAuto = QStringLiteral("自動");
 inline const QString availableBedsNote
     = QStringLiteral("病棟統計の稼働率の分母です。「自動」のときは、部屋番号のある部屋のベッド数を使います。");
+// After the note: %1 the beds of the numbered rooms today.
+inline const QString availableBedsAutoNow = QStringLiteral("（いまは%1床）");
 inline const QString buttonOk = QStringLiteral("OK(&O)");
 inline const QString buttonCancel = QStringLiteral("ｷｬﾝｾﾙ(&C)");
 inline const QString buttonApply = QStringLiteral("更新(&M)");

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "board/wardstatistics.h"
 #include "core/appcontext.h"
 
 namespace velto {
@@ -79,7 +80,9 @@ OptionsDialog::OptionsDialog(AppContext &ctx, QWidget *parent)
     m_availableBeds->setSuffix(optionstext::availableBedsUnit);
     auto *bedsLabel = new QLabel(optionstext::labelAvailableBeds, frame4);
     bedsLabel->setBuddy(m_availableBeds);
-    auto *bedsNote = new QLabel(optionstext::availableBedsNote, frame4);
+    auto *bedsNote = new QLabel(
+        optionstext::availableBedsNote + optionstext::availableBedsAutoNow.arg(wardNow(ctx).numberedBeds), frame4);
+    bedsNote->setObjectName(QStringLiteral("lblAvailableBedsNote"));
     bedsNote->setWordWrap(true);
     bedsNote->setMinimumWidth(hideNote->minimumWidth());
     auto *bedsRow = new QHBoxLayout;
