@@ -118,7 +118,7 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent)
     m_movement->setObjectName(QStringLiteral("chartMovement"));
     for (QChartView *v : {m_occupancy, m_movement}) {
         v->setRenderHint(QPainter::Antialiasing);
-        v->setMinimumHeight(260);
+        v->setMinimumHeight(200);
     }
     m_heading = new QLabel(m_charts);
     m_heading->setObjectName(QStringLiteral("lblHeading"));
