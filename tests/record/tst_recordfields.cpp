@@ -270,6 +270,32 @@ private slots:
         QCOMPARE(velto::changedFieldNames(before, after), names);
     }
 
+    // Every field a nurse can change, alone: one name, led by its tab,
+    // never a bare caption, in full-width katakana without padding.
+    void everyFieldNamedByItsTab()
+    {
+        for (const RecordField &f : recordFields()) {
+            if (f.kind == FieldKind::SaveStamp)
+                continue;
+            PatientRecord before = newPatientRecord();
+            PatientRecord after = before;
+            after.setValue(f.key, QStringLiteral("変更"));
+            const QStringList names = velto::changedFieldNames(before, after);
+            QCOMPARE(names.size(), 1);
+            const QString name = names.first();
+            QVERIFY2(name.startsWith(recordTabName(f.tab)), qPrintable(f.key + ": " + name));
+            // The tab alone, or the tab and a caption that says something.
+            QVERIFY2(name == recordTabName(f.tab) || name.contains(QStringLiteral("：")),
+                     qPrintable(f.key + ": " + name));
+            const QString caption = name.mid(name.indexOf(QStringLiteral("：")) + 1);
+            for (const QString &bare : QStringList {"/", "-", "〒", "最終", "平均", ""})
+                QVERIFY2(caption != bare, qPrintable(f.key + ": " + name));
+            for (const QChar c : name)
+                QVERIFY2(!c.isSpace() && (c.unicode() < 0xFF61 || c.unicode() > 0xFF9F),
+                         qPrintable(f.key + ": " + name));
+        }
+    }
+
     void newRecord()
     {
         const PatientRecord r = newPatientRecord();
