@@ -250,7 +250,8 @@ bool StatisticsWindow::buildMovementChart(const QDate &today, QString *error)
     bars->attachAxis(y);
     chart->legend()->setVisible(!months.isEmpty());
     m_movement->setChart(chart);
-    fillMonthTable(months, availableBeds(storedAvailableBeds(m_ctx), now), storedAvailableBeds(m_ctx) > 0);
+    const int bedsOption = storedAvailableBeds(m_ctx);
+    fillMonthTable(months, availableBeds(bedsOption, now), bedsOption > 0);
     if (read && months.isEmpty()) {
         const QString before = m_status->text();
         m_status->setText(before.isEmpty() ? statisticstext::NoHistory
