@@ -75,9 +75,15 @@ void writeWardYear(Ward &ward)
                                                  {QStringLiteral("kango02"), QStringLiteral("鈴木 美香")},
                                                  {QStringLiteral("kango03"), QStringLiteral("高橋 里美")},
                                                  {QStringLiteral("kango07"), QStringLiteral("伊藤 恵")}};
-    const QStringList fields {QStringLiteral("体温、脈拍、血圧"),     QStringLiteral("問題点"),
-                              QStringLiteral("食事・栄養"),           QStringLiteral("内服薬"),
-                              QStringLiteral("キーパーソン、連絡先"), QStringLiteral("排泄")};
+    // As a record save names them: tab and caption.
+    const QStringList fields {
+        QStringLiteral("最終バイタルサイン：血圧、最終バイタルサイン：体温、最終バイタルサイン：脈拍"),
+        QStringLiteral("問題点"),
+        QStringLiteral("食事状態：食事の状態、食事状態：ケア上の留意点"),
+        QStringLiteral("内服薬"),
+        QStringLiteral("個人情報：緊急連絡先（TEL）、キーパーソン"),
+        QStringLiteral("感染症：備考"),
+        QStringLiteral("排泄状態：患者の状態")};
     WardChange change;
     unsigned seed = 12345;
     auto next = [&seed](unsigned n) {
@@ -213,7 +219,8 @@ int main(int argc, char *argv[])
         for (int i = 0; i < kinds.size(); ++i) {
             HistoryEvent e = newHistoryEvent(ward.ctx, kinds.at(i), QString::number(201 + i), QStringLiteral("1"),
                                              ward.keys.at(20 + i));
-            e.time = QDateTime(ward.clock.now().date(), QTime(7 + i, 15)).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+            e.time
+                = QDateTime(ward.clock.now().date(), QTime(7 + i, 15)).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
             morning.events << e;
         }
         if (ward.ctx.store->apply(morning, &error) != ChangeResult::Done)

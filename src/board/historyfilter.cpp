@@ -3,10 +3,15 @@
 #include <QDir>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
+#include "core/eradate.h"
 #include "core/textfile.h"
 #include "historytexts.h"
+#include "record/recordfields.h"
+#include "record/recordfile.h"
+#include "store/wardstore.h"
 
 namespace velto {
 
@@ -14,7 +19,12 @@ namespace {
 
 QString comparable(const QString &text)
 {
-    return text.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    QString folded = text.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    // Katakana as hiragana: a reading is typed either way.
+    for (QChar &c : folded)
+        if (c.unicode() >= 0x30A1 && c.unicode() <= 0x30F6)
+            c = QChar(c.unicode() - 0x60);
+    return folded;
 }
 
 QDate dayOf(const HistoryEvent &e)
@@ -46,13 +56,40 @@ QString csvRow(const QStringList &fields)
 
 } // namespace
 
-bool patientMatches(const QString &patientKey, const QString &typed)
+HistoryPatients historyPatients(AppContext &ctx, const QList<HistoryEvent> &events)
+{
+    HistoryPatients patients;
+    QSet<QString> tried;
+    // One read per patient: a history of years names hundreds.
+    const QStringList keptList = ctx.store->keptRecords();
+    const QSet<QString> kept(keptList.cbegin(), keptList.cend());
+    for (const HistoryEvent &e : events) {
+        if (e.patientKey.isEmpty() || tried.contains(e.patientKey))
+            continue;
+        tried.insert(e.patientKey);
+        QByteArray bytes;
+        QString error;
+        const RecordRef ref
+            = kept.contains(e.patientKey) ? RecordRef::kept(e.patientKey) : RecordRef::today(e.patientKey);
+        if (ctx.store->readRecord(ref, &bytes, &error) != StoreRead::Read)
+            continue;
+        const PatientRecord r = decodePatientRecord(bytes);
+        patients.insert(e.patientKey,
+                        {r.value(recordkey::PatientId).trimmed(),
+                         r.value(recordkey::FamilyReading).trimmed() + r.value(recordkey::GivenReading).trimmed()});
+    }
+    return patients;
+}
+
+bool patientMatches(const QString &patientKey, const QString &typed, const QString &reading)
 {
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
     const QString key = comparable(patientKey);
+    const QString read = comparable(reading).remove(spaces);
     // NFKC turns the full-width space into a plain one.
     const QStringList words = comparable(typed).split(spaces, Qt::SkipEmptyParts);
-    return std::all_of(words.cbegin(), words.cend(), [&key](const QString &w) { return key.contains(w); });
+    return std::all_of(words.cbegin(), words.cend(),
+                       [&](const QString &w) { return key.contains(w) || read.contains(w); });
 }
 
 QList<HistoryEvent> filterHistory(const QList<HistoryEvent> &events, const HistoryFilter &filter)
@@ -68,7 +105,8 @@ QList<HistoryEvent> filterHistory(const QList<HistoryEvent> &events, const Histo
         }
         if (!filter.loginId.isEmpty() && e.loginId != filter.loginId)
             continue;
-        if (!filter.patient.trimmed().isEmpty() && !patientMatches(e.patientKey, filter.patient))
+        if (!filter.patient.trimmed().isEmpty()
+            && !patientMatches(e.patientKey, filter.patient, filter.patients.value(e.patientKey).reading))
             continue;
         shown << e;
     }
@@ -101,11 +139,21 @@ QString patientDisplayName(const QString &patientKey)
     return shown;
 }
 
-bool historyCsv(const QList<HistoryEvent> &events, QByteArray *out, QString *error)
+bool historyCsv(const QList<HistoryEvent> &events, QByteArray *out, QString *error, const HistoryPatients &patients)
 {
-    QString text = csvRow(historytext::Columns);
-    for (const HistoryEvent &e : events)
-        text += csvRow({e.time, e.loginId, e.staffName, e.kind, e.room, e.bed, e.patientKey, e.detail});
+    QStringList captions = historytext::Columns.mid(0, historytext::Columns.size() - 1);
+    captions << historytext::CsvPatientColumns << historytext::Columns.last();
+    QString text = csvRow(captions);
+    for (const HistoryEvent &e : events) {
+        const QStringList parts = e.patientKey.split(QLatin1Char('_'));
+        const bool named = parts.size() == 3;
+        QDate born;
+        if (!named || !parseEraBirthDate(parts[2], &born))
+            born = QDate();
+        text += csvRow({e.time, e.loginId, e.staffName, e.kind, e.room, e.bed, e.patientKey,
+                        patients.value(e.patientKey).patientId, named ? parts[0] : QString(),
+                        named ? parts[1] : QString(), born.toString(QStringLiteral("yyyy-MM-dd")), e.detail});
+    }
     return textfile::encode(text, out, error);
 }
 
@@ -114,11 +162,12 @@ bool mayExportHistory(Authority authority)
     return !isRestricted(authority);
 }
 
-bool exportHistoryCsv(const QString &path, const QList<HistoryEvent> &events, QString *error)
+bool exportHistoryCsv(const QString &path, const QList<HistoryEvent> &events, QString *error,
+                      const HistoryPatients &patients)
 {
     QByteArray bytes;
     QString why;
-    if (!historyCsv(events, &bytes, &why)) {
+    if (!historyCsv(events, &bytes, &why, patients)) {
         if (error)
             *error = why + QLatin1Char('\r') + QDir::toNativeSeparators(path);
         return false;
@@ -129,7 +178,7 @@ bool exportHistoryCsv(const QString &path, const QList<HistoryEvent> &events, QS
 
 QString historyStatus(int shown, int total, bool rangeReversed, int unreadableLines)
 {
-    QString status = total == 0 ? historytext::Empty
+    QString status = total == 0      ? historytext::Empty
                      : rangeReversed ? historytext::RangeReversed
                                      : historytext::Shown.arg(shown).arg(total);
     if (unreadableLines > 0)

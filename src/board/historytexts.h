@@ -9,9 +9,9 @@ inline const QString WindowCaption = QStringLiteral("履歴"); // frmHistory
 inline const QString FromLabel = QStringLiteral("期間(&D):");
 inline const QString RangeDash = QStringLiteral("～");
 inline const QString PatientLabel = QStringLiteral("患者(&P):");
-inline const QString PatientPlaceholder = QStringLiteral("姓・名の一部（空欄ですべて）");
-inline const QString PatientTip
-    = QStringLiteral("患者の姓や名の一部を入力してください。姓と名の間を空けると、両方を含む患者を表示します。");
+inline const QString PatientPlaceholder = QStringLiteral("姓・名・ふりがなの一部（空欄ですべて）");
+inline const QString PatientTip = QStringLiteral(
+    "患者の姓や名、ふりがなの一部を入力してください。姓と名の間を空けると、両方を含む患者を表示します。");
 inline const QString StaffLabel = QStringLiteral("スタッフ(&S):");
 inline const QString AllStaff = QStringLiteral("すべてのスタッフ");
 inline const QString ExportButton = QStringLiteral("CSV出力(&E)...");
@@ -25,6 +25,15 @@ inline const QString CloseTip = QStringLiteral("履歴の画面を閉じます")
 inline const QStringList Columns {
     QStringLiteral("日時"), QStringLiteral("ログインID"), QStringLiteral("スタッフ名"), QStringLiteral("種類"),
     QStringLiteral("部屋"), QStringLiteral("ベッド"),     QStringLiteral("患者"),       QStringLiteral("内容"),
+};
+
+// The CSV file's columns of the patient, after its key: the record's ID,
+// the key's names and its birth date in the Western calendar.
+inline const QStringList CsvPatientColumns {
+    QStringLiteral("患者ID"),
+    QStringLiteral("姓"),
+    QStringLiteral("名"),
+    QStringLiteral("生年月日"),
 };
 
 // The save dialog of the CSV export.

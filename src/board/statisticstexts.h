@@ -15,9 +15,29 @@ inline const QString DischargeSeries = QStringLiteral("退院");
 inline const QString MonthAxis = QStringLiteral("月");
 inline const QString MonthFormat = QStringLiteral("yyyy/MM");
 inline const QString CountAxis = QStringLiteral("件数");
-// Under the charts: why a line breaks off.
-inline const QString GapNote
-    = QStringLiteral("バックアップのない日と、履歴を記録する前の月は線を途切れさせています（0件ではありません）。");
+// Under the charts: why a line breaks off, why a month is missing.
+inline const QString GapNote = QStringLiteral("バックアップのない日は線を途切れさせています（0床ではありません）。"
+                                              "履歴を記録する前の月はグラフにも表にも入れていません。");
+
+// The table of the months: one row per figure, one column per month.
+inline const QString AdmissionRow = QStringLiteral("入院");
+inline const QString DischargeRow = QStringLiteral("退院");
+inline const QString InPatientDaysRow = QStringLiteral("在院患者延日数");
+inline const QString OccupancyRow = QStringLiteral("稼働率");
+inline const QString AverageStayRow = QStringLiteral("平均在院日数");
+// Under the table: the beds the rate is measured against, %1 beds; %2 says
+// where the number comes from.
+inline const QString BedsNote = QStringLiteral("稼働病床数：%1床（%2）。当月は今日までの日数で計算しています。");
+inline const QString BedsFromOption = QStringLiteral("オプションの設定");
+inline const QString BedsFromRooms = QStringLiteral("部屋番号のある部屋のベッド数");
+inline const QString PercentFormat = QStringLiteral("%1%");
+inline const QString DaysFormat = QStringLiteral("%1日");
+// A figure that cannot be worked out (no beds, no admission or discharge).
+inline const QString NoFigure = QStringLiteral("－");
+// Over the charts and in the saved picture, after the hospital and the
+// department: %1 the day (yyyy/MM/dd).
+inline const QString HeadingTitle = QStringLiteral("病棟統計（%1現在）");
+inline const QString HeadingSeparator = QStringLiteral("　");
 
 inline const QString SaveButton = QStringLiteral("画像として保存(&S)...");
 inline const QString SaveTip = QStringLiteral("二つのグラフを一枚のPNG画像に保存します");

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <algorithm>
+
 #include "core/appcontext.h"
 #include "store/errorlog.h"
 #include "store/wardstore.h"
@@ -32,7 +34,23 @@ void takeStoredSwitches(AppContext &ctx, const SettingsStore &store)
     }
 }
 
+const QString kAvailableBeds = QStringLiteral("available_beds");
+
+int availableBedsIn(const SettingsStore &store)
+{
+    bool ok = false;
+    const int beds = store.value(kSection, kAvailableBeds).trimmed().toInt(&ok);
+    return ok && beds > 0 && beds <= MaxAvailableBeds ? beds : 0;
+}
+
 } // namespace
+
+int storedAvailableBeds(AppContext &ctx)
+{
+    SettingsStore &store = wardSettings(ctx);
+    store.refresh();
+    return availableBedsIn(store);
+}
 
 OptionsForm optionsActivate(AppContext &ctx)
 {
@@ -47,6 +65,7 @@ OptionsForm optionsActivate(AppContext &ctx)
     form.backOn = ctx.optionValues.backupOnOff == 1;
     form.backOff = !form.backOn;
     form.midashi = ctx.optionValues.midashiOnOff == 1;
+    form.availableBeds = availableBedsIn(store);
 
     form.hideNames = ctx.settings->value(QStringLiteral("Display"), QStringLiteral("hide_names")) == QLatin1String("1");
 
@@ -72,6 +91,10 @@ bool optionsApply(AppContext &ctx, const OptionsForm &form, std::optional<Option
     store.setValue(kSection, QStringLiteral("backup_on_off"), QString::number(backupOnOff));
     store.setValue(kSection, QStringLiteral("backup_off_time"), form.backupOffTime);
     store.setValue(kSection, QStringLiteral("midashi_on_off"), QString::number(midashiOnOff));
+    // Written only once set: a ward that never uses it keeps its file as it was.
+    const int beds = std::clamp(form.availableBeds, 0, MaxAvailableBeds);
+    if (beds != availableBedsIn(store) || (beds == 0 && store.contains(kSection, kAvailableBeds)))
+        store.setValue(kSection, kAvailableBeds, QString::number(beds));
     // A preference of this screen: the local settings file, in both stores.
     SettingsStore &local = *ctx.settings;
     const QString hideNames = form.hideNames ? QStringLiteral("1") : QStringLiteral("0");

@@ -22,6 +22,16 @@ inline const QString frameDisplay = QStringLiteral("この画面");
 inline const QString chkHideNames = QStringLiteral("氏名を隠す");
 inline const QString hideNamesNote
     = QStringLiteral("ベッドには姓の一文字目と「○○」を表示します。患者情報の画面や印刷は変わりません。");
+inline const QString tabStatistics = QStringLiteral(" 統計");
+inline const QString frameStatistics = QStringLiteral("稼働率");
+inline const QString labelAvailableBeds = QStringLiteral("稼働病床数(&B):");
+inline const QString availableBedsUnit = QStringLiteral(" 床");
+// The spin box at 0: the number is taken from the board.
+inline const QString availableBedsAuto = QStringLiteral("自動");
+inline const QString availableBedsNote
+    = QStringLiteral("病棟統計の稼働率の分母です。「自動」のときは、部屋番号のある部屋のベッド数を使います。");
+// After the note: %1 the beds of the numbered rooms today.
+inline const QString availableBedsAutoNow = QStringLiteral("（いまは%1床）");
 inline const QString buttonOk = QStringLiteral("OK(&O)");
 inline const QString buttonCancel = QStringLiteral("ｷｬﾝｾﾙ(&C)");
 inline const QString buttonApply = QStringLiteral("更新(&M)");
@@ -34,6 +44,7 @@ struct OptionsForm {
     bool midashi = false;   // chkMidashi
     bool hideNames = false; // chkHideNames: this screen's own, in [Display]
     QString backupOffTime;  // stored text, written back unchanged
+    int availableBeds = 0;  // spnAvailableBeds: 稼働病床数, 0 for the board's
     bool canApply = false;  // cmdApply and cmdOK enabled
 
     // The two backup boxes act as a pair of choices: never both unchecked.
@@ -54,8 +65,14 @@ struct OptionsForm {
 // (the boxes still show); the rights are set in every case.
 OptionsForm optionsActivate(AppContext &ctx);
 
+// Most beds the option 稼働病床数 takes: every bed of the board.
+constexpr int MaxAvailableBeds = 240;
+// The option 稼働病床数 as the ward's settings hold it ("available_beds"):
+// 0 when not set or not a number from 1 to MaxAvailableBeds.
+int storedAvailableBeds(AppContext &ctx);
+
 // cmdApply: writes backup_on_off, backup_off_time, midashi_on_off in this
-// order and commits; ctx.optionValues takes the new values once they are
+// order (then available_beds, when it changed) and commits; ctx.optionValues takes the new values once they are
 // stored. A failed write is shown and false returned (nothing changes).
 // When another terminal changed them first, the latest values are loaded
 // and, with refreshed, the form to show them.

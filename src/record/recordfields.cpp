@@ -315,21 +315,78 @@ PatientRecord newPatientRecord()
     return r;
 }
 
-QStringList changedFieldCaptions(const PatientRecord &before, const PatientRecord &after)
+namespace {
+
+// Half-width katakana as a nurse reads it, full width ("ｱﾚﾙｷﾞｰ" is
+// "アレルギー"); other characters stay ("㍑" is no "リットル").
+QString fullWidthKana(const QString &text)
 {
-    QStringList captions;
-    QString last;
+    QString out;
+    QString run;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F) {
+            run += c;
+            continue;
+        }
+        out += run.normalized(QString::NormalizationForm_KC);
+        run.clear();
+        if (!c.isSpace())
+            out += c;
+    }
+    return out + run.normalized(QString::NormalizationForm_KC);
+}
+
+// Fields whose own caption says little out of its frame: "/" after the
+// systolic value, the second part of the postcode.
+QString historyCaptionOf(const RecordField &f, const QString &previous)
+{
+    static const QHash<QString, QString> named {
+        {"013", "郵便番号"},
+        {"014", "郵便番号"},
+        {"019", "緊急連絡先（TEL）"},
+        {"020", "緊急連絡先（呼出名）"},
+        {"021", "緊急連絡先（本人との関係）"},
+        {"051", "血圧"},
+        {"052", "血圧"},
+        {"224", "平均血圧"},
+        {"225", "平均血圧"},
+    };
+    const auto it = named.constFind(f.key);
+    if (it != named.constEnd())
+        return *it;
+    if (f.kind == FieldKind::PhotoPath)
+        return recordtext::PhotoButton;
+    return f.caption.isEmpty() ? previous : f.caption;
+}
+
+} // namespace
+
+QString recordTabName(int tab)
+{
+    if (tab < 0 || tab >= recordTabs().size())
+        return QString();
+    return fullWidthKana(recordTabs()[tab].caption.normalized(QString::NormalizationForm_KC));
+}
+
+QStringList changedFieldNames(const PatientRecord &before, const PatientRecord &after)
+{
+    QStringList names;
+    QString caption;
     for (const RecordField &f : recordFields()) {
         if (f.kind == FieldKind::SaveStamp)
             continue; // who saved and when: the event says so itself
-        if (f.kind == FieldKind::PhotoPath)
-            last = recordtext::PhotoButton;
-        else if (!f.caption.isEmpty())
-            last = f.caption;
-        if (before.value(f.key) != after.value(f.key) && !last.isEmpty() && !captions.contains(last))
-            captions << last;
+        caption = historyCaptionOf(f, caption);
+        if (before.value(f.key) == after.value(f.key) || caption.isEmpty())
+            continue;
+        const QString tab = recordTabName(f.tab);
+        const QString shown = fullWidthKana(caption);
+        // A tab of one field (its frame's caption): the tab alone says it.
+        const bool tabSaysIt = shown == tab || (f.tab >= 0 && caption == recordTabs()[f.tab].frame);
+        const QString name = tabSaysIt ? tab : tab + recordtext::HistoryTabSeparator + shown;
+        if (!names.contains(name))
+            names << name;
     }
-    return captions;
+    return names;
 }
 
 } // namespace velto

@@ -45,11 +45,14 @@ struct RecordTab {
 // The 237 fields in the order the file is written.
 const QVector<RecordField> &recordFields();
 
-// The captions of the fields whose values differ, in the fields' order,
-// each caption once (the lines of a note share theirs): what the history
-// says a save changed. Fields without a caption of their own are named by
-// the caption before them; values are never named.
-QStringList changedFieldCaptions(const PatientRecord &before, const PatientRecord &after);
+// The fields whose values differ as the history names them, in the
+// fields' order, each once (the lines of a note share theirs): the tab and
+// the caption a nurse sees, "感染症：備考", "最終バイタルサイン：血圧"; the
+// tab alone for a tab of one field ("診断名"). Values are never named.
+QStringList changedFieldNames(const PatientRecord &before, const PatientRecord &after);
+// The tab as the history names it: without its padding, in full-width
+// katakana ("最終バイタルサイン"); empty for no tab.
+QString recordTabName(int tab);
 // The 237 keys in write order.
 const QStringList &recordWriteOrder();
 // The field of a key, or nullptr for a reserved or unknown key.
@@ -74,6 +77,9 @@ QString recordInitialValue(const QString &key);
 PatientRecord newPatientRecord();
 
 namespace recordkey {
+inline const QString PatientId = QStringLiteral("000");
+inline const QString FamilyReading = QStringLiteral("001");
+inline const QString GivenReading = QStringLiteral("002");
 inline const QString FamilyName = QStringLiteral("003");
 inline const QString GivenName = QStringLiteral("004");
 inline const QString Age = QStringLiteral("006");

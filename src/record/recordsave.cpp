@@ -199,12 +199,13 @@ QDate snapshotDay(const QString &snapshot)
 namespace {
 
 // Admission for a new record; otherwise a save naming what it changed
-// against the record as stored before it (as the window read it).
-HistoryEvent recordSaveEvent(AppContext &ctx, const QString &oldKey, const QString &key, const QByteArray *loaded,
-                             const QByteArray &saved)
+// against the record as stored before it (as the window read it), or no
+// event at all when it changed nothing.
+QList<HistoryEvent> recordSaveEvents(AppContext &ctx, const QString &oldKey, const QString &key,
+                                     const QByteArray *loaded, const QByteArray &saved)
 {
     if (oldKey.isEmpty())
-        return newHistoryEvent(ctx, historykind::Admission, QString(), QString(), key);
+        return {newHistoryEvent(ctx, historykind::Admission, QString(), QString(), key)};
     QByteArray before;
     if (loaded && !loaded->isEmpty()) {
         before = *loaded;
@@ -217,10 +218,11 @@ HistoryEvent recordSaveEvent(AppContext &ctx, const QString &oldKey, const QStri
     const PatientRecord now = decodePatientRecord(saved);
     // The age follows the clock, not the user: it is no change of theirs.
     earlier.setValue(recordkey::Age, now.value(recordkey::Age));
-    const QStringList changed = changedFieldCaptions(earlier, now);
-    return newHistoryEvent(ctx, historykind::RecordSave, QString(), QString(), key,
-                           changed.isEmpty() ? recordtext::HistoryNothingChanged
-                                             : changed.join(recordtext::HistoryFieldSeparator));
+    const QStringList changed = changedFieldNames(earlier, now);
+    if (changed.isEmpty())
+        return {};
+    return {newHistoryEvent(ctx, historykind::RecordSave, QString(), QString(), key,
+                            changed.join(recordtext::HistoryFieldSeparator))};
 }
 
 } // namespace
@@ -275,7 +277,7 @@ SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool t
         write.photo = photo;
     change.writes.append(write);
     const int writeIndex = int(change.writes.size()) - 1;
-    change.events << recordSaveEvent(ctx, old, result.key, loaded, bytes);
+    change.events << recordSaveEvents(ctx, old, result.key, loaded, bytes);
     if (layoutWithKey && !layoutWithKey(result.key, &change)) {
         result.outcome = SaveResult::Failed;
         return result;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -49,16 +50,9 @@ public:
     {
         return parent.isValid() ? 0 : ColumnCount;
     }
-    QVariant data(const QModelIndex &index, int role) const override
+    static QString shownText(const HistoryEvent &e, int column)
     {
-        if (!index.isValid() || index.row() >= m_events.size())
-            return QVariant();
-        const HistoryEvent &e = m_events.at(index.row());
-        if (role == Qt::ToolTipRole && index.column() == Detail)
-            return e.detail;
-        if (role != Qt::DisplayRole)
-            return QVariant();
-        switch (index.column()) {
+        switch (column) {
         case Time:
             return e.time;
         case LoginId:
@@ -77,7 +71,22 @@ public:
             // One line per row: the tooltip shows a detail of several.
             return QString(e.detail).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
         }
-        return QVariant();
+        return QString();
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_events.size())
+            return QVariant();
+        const HistoryEvent &e = m_events.at(index.row());
+        // The whole text of a column that may be cut short.
+        if (role == Qt::ToolTipRole && index.column() == Detail)
+            return e.detail;
+        if (role == Qt::ToolTipRole && index.column() == Patient)
+            return patientDisplayName(e.patientKey);
+        if (role != Qt::DisplayRole)
+            return QVariant();
+        return shownText(e, index.column());
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -117,9 +126,10 @@ HistoryWindow::HistoryWindow(AppContext &ctx, QWidget *parent)
         BusyGuard busy(ctx.busy);
         m_readable = ctx.store->readHistory(&m_events, &readError);
         m_unreadableLines = m_readable ? ctx.store->unreadableHistoryLines() : 0;
+        if (!m_readable)
+            m_events.clear();
+        m_patients = historyPatients(ctx, m_events);
     }
-    if (!m_readable)
-        m_events.clear();
 
     const QDate today = ctx.clock->now().date();
     m_from = new QDateEdit(today.addDays(-29), this);
@@ -175,16 +185,7 @@ HistoryWindow::HistoryWindow(AppContext &ctx, QWidget *parent)
     QHeaderView *header = m_table->header();
     header->setStretchLastSection(true);
     header->setSectionsMovable(false);
-    // Widths for the values each column holds, so that the detail gets the rest.
-    const QFontMetrics fm = fontMetrics();
-    const int pad = 24;
-    header->resizeSection(Time, fm.horizontalAdvance(QStringLiteral("2026/12/10 09:30:00")) + pad);
-    header->resizeSection(LoginId, fm.horizontalAdvance(QStringLiteral("kango0000")) + pad);
-    header->resizeSection(StaffName, fm.horizontalAdvance(QStringLiteral("山田　花子子")) + pad);
-    header->resizeSection(Kind, fm.horizontalAdvance(QStringLiteral("退院（保存）")) + pad);
-    header->resizeSection(Room, fm.horizontalAdvance(historytext::Columns.at(Room)) + pad);
-    header->resizeSection(Bed, fm.horizontalAdvance(historytext::Columns.at(Bed)) + pad);
-    header->resizeSection(Patient, fm.horizontalAdvance(QStringLiteral("佐藤 一郎（昭和10年12月31日）")) + pad);
+    fitColumnsToContent();
 
     m_export = new QPushButton(historytext::ExportButton, this);
     m_export->setObjectName(QStringLiteral("cmdExport"));
@@ -220,6 +221,32 @@ HistoryWindow::HistoryWindow(AppContext &ctx, QWidget *parent)
     }
 }
 
+void HistoryWindow::fitColumnsToContent()
+{
+    // Each column as wide as the widest of its values in the whole history,
+    // not only the rows shown: typing in the patient box must not make the
+    // columns jump. The detail takes the rest of the window and is cut
+    // short there (its tooltip holds it all).
+    const QFontMetrics fm(m_table->font());
+    const int pad = 24;
+    const int widest = fm.horizontalAdvance(QString(20, QChar(0x3042)));
+    QHeaderView *header = m_table->header();
+    for (int column = 0; column < ColumnCount; ++column) {
+        int width = QFontMetrics(header->font()).horizontalAdvance(historytext::Columns.at(column));
+        QSet<QString> seen;
+        for (const HistoryEvent &e : std::as_const(m_events)) {
+            if (column == Detail)
+                break;
+            const QString text = HistoryTableModel::shownText(e, column);
+            if (!seen.contains(text)) {
+                seen.insert(text);
+                width = std::max(width, fm.horizontalAdvance(text));
+            }
+        }
+        header->resizeSection(column, std::min(width + pad, widest));
+    }
+}
+
 const QList<HistoryEvent> &HistoryWindow::shownEvents() const
 {
     return m_model->events();
@@ -237,12 +264,13 @@ void HistoryWindow::applyFilter()
     filter.to = m_to->date();
     filter.patient = m_patient->text();
     filter.loginId = m_staff->currentData().toString();
+    filter.patients = m_patients;
     m_model->setEvents(filterHistory(m_events, filter));
     const bool mayExport = mayExportHistory(m_ctx.currentAccount.authority);
     m_export->setEnabled(mayExport && m_readable && !shownEvents().isEmpty());
     m_export->setToolTip(mayExport ? historytext::ExportTip : historytext::ExportNeedsFullAuthorityTip);
-    m_status->setText(historyStatus(int(shownEvents().size()), int(m_events.size()), filter.from > filter.to,
-                                    m_unreadableLines));
+    m_status->setText(
+        historyStatus(int(shownEvents().size()), int(m_events.size()), filter.from > filter.to, m_unreadableLines));
 }
 
 void HistoryWindow::exportShown()
@@ -259,7 +287,7 @@ void HistoryWindow::exportShown()
     bool written = false;
     {
         BusyGuard busy(m_ctx.busy);
-        written = exportHistoryCsv(path, shownEvents(), &error);
+        written = exportHistoryCsv(path, shownEvents(), &error, m_patients);
     }
     if (written) {
         m_status->setText(historytext::Exported.arg(shownEvents().size()).arg(QDir::toNativeSeparators(path)));

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QList>
 
+#include "board/historyfilter.h"
 #include "core/history.h"
 
 class QComboBox;
@@ -33,11 +34,13 @@ public:
 
 private:
     void applyFilter();
+    void fitColumnsToContent();
 
     AppContext &m_ctx;
     QList<HistoryEvent> m_events; // the whole history, oldest first
     bool m_readable = true;
-    int m_unreadableLines = 0; // history lines left out
+    int m_unreadableLines = 0;  // history lines left out
+    HistoryPatients m_patients; // IDs and readings of the records still there
     HistoryTableModel *m_model = nullptr;
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;

@@ -5,9 +5,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "board/wardstatistics.h"
 #include "core/appcontext.h"
 
 namespace velto {
@@ -68,6 +70,33 @@ OptionsDialog::OptionsDialog(AppContext &ctx, QWidget *parent)
     d->addStretch();
     tabs->addTab(displayPage, optionstext::tabDisplay);
 
+    auto *statisticsPage = new QWidget;
+    auto *frame4 = new QGroupBox(optionstext::frameStatistics, statisticsPage);
+    frame4->setObjectName(QStringLiteral("Frame4"));
+    m_availableBeds = new QSpinBox(frame4);
+    m_availableBeds->setObjectName(QStringLiteral("spnAvailableBeds"));
+    m_availableBeds->setRange(0, MaxAvailableBeds);
+    m_availableBeds->setSpecialValueText(optionstext::availableBedsAuto);
+    m_availableBeds->setSuffix(optionstext::availableBedsUnit);
+    auto *bedsLabel = new QLabel(optionstext::labelAvailableBeds, frame4);
+    bedsLabel->setBuddy(m_availableBeds);
+    auto *bedsNote = new QLabel(
+        optionstext::availableBedsNote + optionstext::availableBedsAutoNow.arg(wardNow(ctx).numberedBeds), frame4);
+    bedsNote->setObjectName(QStringLiteral("lblAvailableBedsNote"));
+    bedsNote->setWordWrap(true);
+    bedsNote->setMinimumWidth(hideNote->minimumWidth());
+    auto *bedsRow = new QHBoxLayout;
+    bedsRow->addWidget(bedsLabel);
+    bedsRow->addWidget(m_availableBeds);
+    bedsRow->addStretch();
+    auto *f4 = new QVBoxLayout(frame4);
+    f4->addLayout(bedsRow);
+    f4->addWidget(bedsNote);
+    auto *st = new QVBoxLayout(statisticsPage);
+    st->addWidget(frame4);
+    st->addStretch();
+    tabs->addTab(statisticsPage, optionstext::tabStatistics);
+
     m_ok = new QPushButton(optionstext::buttonOk, this);
     m_ok->setObjectName(QStringLiteral("cmdOK"));
     m_ok->setDefault(true);
@@ -98,6 +127,7 @@ OptionsDialog::OptionsDialog(AppContext &ctx, QWidget *parent)
     });
     connect(m_skipSplash, &QCheckBox::clicked, this, [this](bool checked) { m_form.midashi = checked; });
     connect(m_hideNames, &QCheckBox::clicked, this, [this](bool checked) { m_form.hideNames = checked; });
+    connect(m_availableBeds, &QSpinBox::valueChanged, this, [this](int beds) { m_form.availableBeds = beds; });
     connect(m_apply, &QPushButton::clicked, this, [this] { apply(); });
     connect(m_ok, &QPushButton::clicked, this, [this] {
         if (apply())
@@ -134,6 +164,7 @@ void OptionsDialog::showForm(const OptionsForm &form)
     m_noAutoBackup->setChecked(form.backOff);
     m_skipSplash->setChecked(form.midashi);
     m_hideNames->setChecked(form.hideNames);
+    m_availableBeds->setValue(form.availableBeds);
 }
 
 bool OptionsDialog::apply()

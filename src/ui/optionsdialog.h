@@ -5,11 +5,13 @@
 
 class QCheckBox;
 class QPushButton;
+class QSpinBox;
 
 namespace velto {
 struct AppContext;
 
-// Automatic backup on/off and the title screen.
+// Automatic backup on/off, the title screen, this screen and the beds the
+// statistics measure the occupancy against.
 class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -30,6 +32,7 @@ private:
     QCheckBox *m_noAutoBackup;
     QCheckBox *m_skipSplash;
     QCheckBox *m_hideNames;
+    QSpinBox *m_availableBeds;
     QPushButton *m_ok;
     QPushButton *m_apply;
 };

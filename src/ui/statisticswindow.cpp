@@ -1,15 +1,20 @@
 #include "statisticswindow.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
@@ -19,6 +24,8 @@
 #include "board/wardstatistics.h"
 #include "core/appcontext.h"
 #include "core/textfile.h"
+#include "facility/facilityinfo.h"
+#include "facility/options.h"
 #include "savefiledialog.h"
 #include "statusrow.h"
 #include "store/wardstore.h"
@@ -111,15 +118,33 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent)
     m_movement->setObjectName(QStringLiteral("chartMovement"));
     for (QChartView *v : {m_occupancy, m_movement}) {
         v->setRenderHint(QPainter::Antialiasing);
-        v->setMinimumHeight(260);
+        v->setMinimumHeight(200);
     }
+    m_heading = new QLabel(m_charts);
+    m_heading->setObjectName(QStringLiteral("lblHeading"));
+    QFont headingFont = font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(font().pointSizeF() * 1.3);
+    m_heading->setFont(headingFont);
+    m_months = new QTableWidget(m_charts);
+    m_months->setObjectName(QStringLiteral("tblMonths"));
+    m_months->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_months->setSelectionMode(QAbstractItemView::NoSelection);
+    m_months->setFocusPolicy(Qt::NoFocus);
+    m_months->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_bedsNote = new QLabel(m_charts);
+    m_bedsNote->setObjectName(QStringLiteral("lblBedsNote"));
+    m_bedsNote->setWordWrap(true);
     auto *note = new QLabel(statisticstext::GapNote, m_charts);
     note->setObjectName(QStringLiteral("lblGapNote"));
     note->setWordWrap(true);
     auto *chartsLayout = new QVBoxLayout(m_charts);
-    chartsLayout->setContentsMargins(0, 0, 0, 0);
+    chartsLayout->setContentsMargins(6, 6, 6, 6);
+    chartsLayout->addWidget(m_heading);
     chartsLayout->addWidget(m_occupancy, 1);
     chartsLayout->addWidget(m_movement, 1);
+    chartsLayout->addWidget(m_months);
+    chartsLayout->addWidget(m_bedsNote);
     chartsLayout->addWidget(note);
 
     auto *save = new QPushButton(statisticstext::SaveButton, this);
@@ -140,11 +165,14 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent)
 
     const QDate today = ctx.clock->now().date();
     BusyGuard busy(ctx.busy);
+    FacilityInfo facility;
+    loadFacilityInfo(ctx, &facility);
+    m_heading->setText(statisticsHeading(facility.hospitalName, facility.departmentName, today));
     buildOccupancyChart(today);
     QString error;
     if (!buildMovementChart(today, &error))
         m_status->setText(statisticstext::HistoryReadFailed.arg(error).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    resize(1180, 760);
+    resize(1180, 900);
 }
 
 void StatisticsWindow::buildOccupancyChart(const QDate &today)
@@ -187,45 +215,81 @@ bool StatisticsWindow::buildMovementChart(const QDate &today, QString *error)
     const QDate firstMonth = QDate(today.year(), today.month(), 1).addMonths(-11);
     QList<HistoryEvent> events;
     const bool read = m_ctx.store->readHistory(&events, error);
-    const QMap<QDate, MonthCounts> months
-        = read ? movementsByMonth(events, firstMonth, today) : QMap<QDate, MonthCounts>();
+    const WardNow now = wardNow(m_ctx);
+    const QMap<QDate, MonthFigures> months
+        = read ? monthFigures(events, now.inPatients, firstMonth, today) : QMap<QDate, MonthFigures>();
     QChart *chart = newChart(statisticstext::MovementTitle, font());
-    // A label under each month, whether it has counts or not.
-    auto *x = new QCategoryAxis;
+    // Only the months since the history began: a bar of a month before it
+    // would read as a quiet month.
+    QStringList labels;
+    auto *admitted = new QBarSet(statisticstext::AdmissionSeries);
+    auto *discharged = new QBarSet(statisticstext::DischargeSeries);
+    admitted->setColor(QColor(0x2e, 0x8b, 0x57));
+    discharged->setColor(QColor(0xd2, 0x69, 0x1e));
+    int highest = 0;
+    for (auto it = months.cbegin(); it != months.cend(); ++it) {
+        labels << it.key().toString(statisticstext::MonthFormat);
+        *admitted << it->admissions;
+        *discharged << it->discharges;
+        highest = std::max({highest, it->admissions, it->discharges});
+    }
+    auto *bars = new QBarSeries;
+    bars->append(admitted);
+    bars->append(discharged);
+    chart->addSeries(bars);
+    auto *x = new QBarCategoryAxis;
     styleAxis(x, statisticstext::MonthAxis, font());
-    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    x->setStartValue(timeOf(firstMonth.addDays(-15)));
-    for (QDate m = firstMonth; m <= today; m = m.addMonths(1))
-        x->append(m.toString(statisticstext::MonthFormat), timeOf(m));
-    x->setRange(timeOf(firstMonth.addDays(-15)), timeOf(QDate(today.year(), today.month(), 1).addDays(15)));
+    x->append(labels);
     x->setGridLineVisible(false);
     auto *y = new QValueAxis;
     styleAxis(y, statisticstext::CountAxis, font());
-    int highest = 0;
-    for (const MonthCounts &c : months)
-        highest = std::max({highest, c.admissions, c.discharges});
     setCountRange(y, highest);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
-    QList<QList<QPointF>> admissions, discharges;
-    for (const QList<QDate> &run : unbrokenRuns(months.keys(), StatisticsStep::Month)) {
-        admissions << QList<QPointF>();
-        discharges << QList<QPointF>();
-        for (const QDate &m : run) {
-            admissions.last() << QPointF(timeOf(m), months.value(m).admissions);
-            discharges.last() << QPointF(timeOf(m), months.value(m).discharges);
-        }
-    }
-    addRuns(chart, admissions, statisticstext::AdmissionSeries, QColor(0x2e, 0x8b, 0x57), x, y, true);
-    addRuns(chart, discharges, statisticstext::DischargeSeries, QColor(0xd2, 0x69, 0x1e), x, y, true);
+    bars->attachAxis(x);
+    bars->attachAxis(y);
     chart->legend()->setVisible(!months.isEmpty());
     m_movement->setChart(chart);
+    const int bedsOption = storedAvailableBeds(m_ctx);
+    fillMonthTable(months, availableBeds(bedsOption, now), bedsOption > 0);
     if (read && months.isEmpty()) {
         const QString before = m_status->text();
         m_status->setText(before.isEmpty() ? statisticstext::NoHistory
                                            : before + QLatin1Char('\n') + statisticstext::NoHistory);
     }
     return read;
+}
+
+void StatisticsWindow::fillMonthTable(const QMap<QDate, MonthFigures> &months, int beds, bool bedsFromOption)
+{
+    const QStringList rows {statisticstext::AdmissionRow, statisticstext::DischargeRow,
+                            statisticstext::InPatientDaysRow, statisticstext::OccupancyRow,
+                            statisticstext::AverageStayRow};
+    m_months->setRowCount(int(rows.size()));
+    m_months->setColumnCount(int(months.size()));
+    m_months->setVerticalHeaderLabels(rows);
+    int column = 0;
+    for (auto it = months.cbegin(); it != months.cend(); ++it, ++column) {
+        m_months->setHorizontalHeaderItem(column, new QTableWidgetItem(it.key().toString(statisticstext::MonthFormat)));
+        const QStringList values {QString::number(it->admissions), QString::number(it->discharges),
+                                  QString::number(it->inPatientDays), occupancyText(it->occupancy(beds)),
+                                  averageStayText(it->averageStay())};
+        for (int row = 0; row < values.size(); ++row) {
+            auto *item = new QTableWidgetItem(values.at(row));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_months->setItem(row, column, item);
+        }
+    }
+    m_months->resizeColumnsToContents();
+    m_months->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_months->horizontalHeader()->setMinimumSectionSize(
+        m_months->fontMetrics().horizontalAdvance(QStringLiteral("2026/12")) + 16);
+    int height = m_months->horizontalHeader()->sizeHint().height() + 2 * m_months->frameWidth();
+    for (int row = 0; row < m_months->rowCount(); ++row)
+        height += m_months->rowHeight(row);
+    m_months->setFixedHeight(height);
+    m_bedsNote->setText(statisticstext::BedsNote.arg(beds).arg(bedsFromOption ? statisticstext::BedsFromOption
+                                                                              : statisticstext::BedsFromRooms));
 }
 
 QString StatisticsWindow::statusText() const

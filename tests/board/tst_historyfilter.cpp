@@ -5,6 +5,8 @@
 #include "board/historyfilter.h"
 #include "board/statisticsseries.h"
 #include "core/textfile.h"
+#include "store/wardstore.h"
+#include "support/testcontext.h"
 
 #include <sys/stat.h>
 
@@ -106,7 +108,57 @@ private slots:
         QFETCH(QString, patient);
         QFETCH(QString, loginId);
         QFETCH(QStringList, expected);
-        QCOMPARE(ids(filterHistory(fixture(), HistoryFilter {from, to, patient, loginId})), expected);
+        QCOMPARE(ids(filterHistory(fixture(), HistoryFilter {from, to, patient, loginId, {}})), expected);
+    }
+
+    // The reading of a record finds its patient: typed in hiragana,
+    // katakana or half-width, in parts or whole; a patient without a
+    // record is found by the key alone.
+    void filterByReading_data()
+    {
+        QTest::addColumn<QString>("patient");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("family reading") << QStringLiteral("さとう") << QStringList {"e5", "e3", "e2", "e1"};
+        QTest::newRow("given reading") << QStringLiteral("いちろう") << QStringList {"e5", "e2", "e1"};
+        QTest::newRow("whole reading, no space") << QStringLiteral("さとうじろう") << QStringList {"e3"};
+        QTest::newRow("katakana") << QStringLiteral("ジロウ") << QStringList {"e3"};
+        QTest::newRow("half-width katakana") << QStringLiteral("ｻﾄｳ ｼﾞﾛｳ") << QStringList {"e3"};
+        QTest::newRow("reading and kanji mixed") << QStringLiteral("さとう 一郎") << QStringList {"e5", "e2", "e1"};
+        QTest::newRow("no record: by the key") << QStringLiteral("高橋") << QStringList {"e7", "e4"};
+        QTest::newRow("a reading nobody has") << QStringLiteral("たかはし") << QStringList {};
+    }
+    void filterByReading()
+    {
+        QFETCH(QString, patient);
+        QFETCH(QStringList, expected);
+        HistoryFilter filter;
+        filter.patient = patient;
+        filter.patients = {{Sato1, {QStringLiteral("1"), QStringLiteral("さとういちろう")}},
+                           {Sato2, {QStringLiteral("2"), QStringLiteral("さとう　じろう")}}};
+        QCOMPARE(ids(filterHistory(fixture(), filter)), expected);
+    }
+
+    // The patients' IDs and readings come from today's record, else the
+    // kept one; an erased patient has none.
+    void patientsFromTheirRecords()
+    {
+        test::TestContext t;
+        t.makeFolders();
+        WardChange change;
+        QByteArray today, kept;
+        QString error;
+        QVERIFY(
+            textfile::encode(QStringLiteral("000:A-1\r\n001:さとう\r\n002:いちろう\r\n003:佐藤\r\n"), &today, &error));
+        QVERIFY(textfile::encode(QStringLiteral("000: B-2 \r\n001:さとう\r\n002:じろう\r\n"), &kept, &error));
+        change.writes << RecordWrite(RecordRef::today(Sato1), today) << RecordWrite(RecordRef::kept(Sato2), kept);
+        QCOMPARE(t.ctx.store->apply(change, &error), ChangeResult::Done);
+        const HistoryPatients patients = historyPatients(t.ctx, fixture());
+        QCOMPARE(patients.size(), 2);
+        QCOMPARE(patients.value(Sato1).patientId, QStringLiteral("A-1"));
+        QCOMPARE(patients.value(Sato1).reading, QStringLiteral("さとういちろう"));
+        QCOMPARE(patients.value(Sato2).patientId, QStringLiteral("B-2"));
+        QCOMPARE(patients.value(Sato2).reading, QStringLiteral("さとうじろう"));
+        QVERIFY(!patients.contains(Takahashi));
     }
 
     // The staff list offers each login once, under the name it last had.
@@ -141,15 +193,19 @@ private slots:
         quoted.detail = QStringLiteral("say \"hi\"\r\nbye");
         QByteArray bytes;
         QString error;
-        QVERIFY2(historyCsv({plain, quoted}, &bytes, &error), qPrintable(error));
+        const HistoryPatients patients {{Sato1, {QStringLiteral("A-0001"), QStringLiteral("さとういちろう")}}};
+        QVERIFY2(historyCsv({plain, quoted}, &bytes, &error, patients), qPrintable(error));
+        // After the key: 患者ID, 姓, 名, 生年月日 (Western, sortable); a
+        // row without a patient leaves them empty.
         const QByteArray expected
             = QByteArray::fromHex("93fa8e9e2c838d834f8343839349442c8358835e8362837496bc2c8eed97de2c959489ae2c83788362"
-                                  "83682c8ab38ed22c93e09765")
+                                  "83682c8ab38ed22c8ab38ed249442c90a92c96bc2c90b6944e8c8e93fa2c93e09765")
               + "\r\n" + "2026/12/01 10:00:00,kango01," + QByteArray::fromHex("8e529363") + ","
               + QByteArray::fromHex("93fc8940") + ",101,3,"
-              + QByteArray::fromHex("8db293a15f88ea98595f8fba98613130944e358c8e3393fa") + ","
+              + QByteArray::fromHex("8db293a15f88ea98595f8fba98613130944e358c8e3393fa") + ",A-0001,"
+              + QByteArray::fromHex("8db293a12c88ea98592c313933352d30352d30332c")
               + QByteArray::fromHex("398e9e816031308e9e") + "\r\n"
-              + "2026/12/02 08:00:00,\"k,02\",\"line\nbreak\",x,,,,\"say \"\"hi\"\"\r\nbye\"\r\n";
+              + "2026/12/02 08:00:00,\"k,02\",\"line\nbreak\",x,,,,,,,,\"say \"\"hi\"\"\r\nbye\"\r\n";
         QCOMPARE(bytes, expected);
     }
 

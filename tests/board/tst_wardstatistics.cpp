@@ -1,7 +1,8 @@
 // The ward over time: a day's count comes from that day's snapshot only,
 // a day without one (or with a damaged one) is a gap, never a zero; months
 // count admissions and discharges from the history, and months before the
-// history begins are gaps.
+// history begins are gaps. Each month's occupancy and average stay, worked
+// back from today's census, against figures computed by hand.
 #include <QtTest>
 
 #include "board/boardmodel.h"
@@ -33,6 +34,33 @@ HistoryEvent at(const QString &time, const QString &kind)
     e.time = time;
     e.kind = kind;
     return e;
+}
+
+// "2026/11/10|入院" lines as events.
+QList<HistoryEvent> eventsOf(const QStringList &lines)
+{
+    QList<HistoryEvent> events;
+    for (const QString &line : lines) {
+        const QStringList parts = line.split(QLatin1Char('|'));
+        events << at(parts[0] + " 10:00:00", parts[1]);
+    }
+    return events;
+}
+
+// A month as one line: admissions, discharges, days, in-patient days,
+// occupancy against beds and average stay as the table shows them.
+QStringList monthLines(const QMap<QDate, MonthFigures> &months, int beds)
+{
+    QStringList lines;
+    for (auto it = months.cbegin(); it != months.cend(); ++it)
+        lines << QStringLiteral("%1: %2 %3 %4 %5 %6 %7")
+                     .arg(it.key().toString("yyyy/MM"))
+                     .arg(it->admissions)
+                     .arg(it->discharges)
+                     .arg(it->days)
+                     .arg(it->inPatientDays)
+                     .arg(occupancyText(it->occupancy(beds)), averageStayText(it->averageStay()));
+    return lines;
 }
 
 } // namespace
@@ -79,6 +107,98 @@ private slots:
         QVERIFY(movementsByMonth({}, QDate(2026, 1, 1), QDate(2026, 12, 31)).isEmpty());
         // A range after the history began starts at its own first month.
         QCOMPARE(movementsByMonth(events, QDate(2026, 11, 15), QDate(2026, 12, 31)).firstKey(), QDate(2026, 11, 1));
+    }
+
+    // Worked by hand: who was in at each day's end, back from today's
+    // census, summed per month; 稼働率 = days / (beds × days of the month),
+    // 平均在院日数 = days / ((admissions + discharges) / 2).
+    void monthFigures_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<int>("now");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("beds");
+        QTest::addColumn<QStringList>("expected");
+        // 2 in now. 12/05-12/10: 2, 12/01-12/04: 1 (16 days in 10);
+        // 11/20-11/30: 1 (11), 11/10-11/19: 2 (20), 11/01-11/09: 1 (9);
+        // before: 1 a day. October and September have no move: no stay.
+        QTest::newRow("a quarter, two quiet months")
+            << QStringList {"2026/09/15|ベッド移動", "2026/11/10|入院", "2026/11/20|退院（保存）", "2026/12/05|入院"}
+            << 2 << QDate(2026, 1, 1) << QDate(2026, 12, 10) << 4
+            << QStringList {"2026/09: 0 0 30 30 25.0% －", "2026/10: 0 0 31 31 25.0% －",
+                            "2026/11: 1 1 30 40 33.3% 40.0日", "2026/12: 1 0 10 16 40.0% 32.0日"};
+        // In at the end of 12/02 only; the erasure takes the patient out,
+        // the readmission counts as an admission.
+        QTest::newRow("an erasure, a readmission, no beds set")
+            << QStringList {"2026/12/02|入院", "2026/12/03|消去", "2026/12/04|再入院"} << 1 << QDate(2026, 1, 1)
+            << QDate(2026, 12, 4) << 0 << QStringList {"2026/12: 2 0 4 2 － 2.0日"};
+        // The board has nobody, the history misses the discharge: no day
+        // counts below zero.
+        QTest::newRow("a history that misses a discharge")
+            << QStringList {"2026/12/02|入院"} << 0 << QDate(2026, 1, 1) << QDate(2026, 12, 3) << 10
+            << QStringList {"2026/12: 1 0 3 0 0.0% 0.0日"};
+        QTest::newRow("no history") << QStringList {} << 5 << QDate(2026, 1, 1) << QDate(2026, 12, 3) << 10
+                                    << QStringList {};
+        // From the range's first month on; the leap day counts.
+        QTest::newRow("a range that starts after the history, over February")
+            << QStringList {"2026/12/01|入院", "2028/02/10|退院（消去）"} << 0 << QDate(2028, 1, 1)
+            << QDate(2028, 2, 29) << 1
+            << QStringList {"2028/01: 0 0 31 31 100.0% －", "2028/02: 0 1 29 9 31.0% 18.0日"};
+    }
+    void monthFigures()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(int, now);
+        QFETCH(QDate, from);
+        QFETCH(QDate, today);
+        QFETCH(int, beds);
+        QFETCH(QStringList, expected);
+        QCOMPARE(monthLines(velto::monthFigures(eventsOf(events), now, from, today), beds), expected);
+    }
+
+    // The beds the rate is measured against: the option, else those of the
+    // numbered rooms; today's census counts the named beds.
+    void bedsAndCensusFromToday()
+    {
+        test::TestContext t;
+        t.makeFolders();
+        QStringList beds, numbers;
+        for (int i = 0; i < BoardModel::BedCount; ++i)
+            beds << (i % 10 == 0 ? QStringLiteral("患者%1_一郎_昭和10年5月3日").arg(i) : QString());
+        for (int i = 0; i < BoardModel::RoomCount; ++i)
+            numbers << (i < 3 ? QString::number(101 + i) : i == 3 ? QStringLiteral("  ") : QString());
+        QString error;
+        QVERIFY2(textfile::writeLines(t.path("DB/" + layoutfile::Beds), beds, &error), qPrintable(error));
+        QVERIFY(textfile::writeLines(t.path("DB/" + layoutfile::RoomNumbers), numbers, &error));
+        const WardNow now = wardNow(t.ctx);
+        QCOMPARE(now.inPatients, 24);
+        QCOMPARE(now.numberedBeds, 3 * BoardModel::BedsPerRoom);
+        QCOMPARE(availableBeds(0, now), 24);
+        QCOMPARE(availableBeds(30, now), 30);
+    }
+
+    void heading_data()
+    {
+        QTest::addColumn<QString>("hospital");
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("both") << "さくら病院"
+                              << "内科"
+                              << "さくら病院　内科　病棟統計（2026/12/10現在）";
+        QTest::newRow("no department") << " さくら病院 "
+                                       << ""
+                                       << "さくら病院　病棟統計（2026/12/10現在）";
+        QTest::newRow("no facility yet") << ""
+                                         << ""
+                                         << "病棟統計（2026/12/10現在）";
+    }
+    void heading()
+    {
+        QFETCH(QString, hospital);
+        QFETCH(QString, department);
+        QFETCH(QString, heading);
+        QCOMPARE(statisticsHeading(hospital, department, QDate(2026, 12, 10)), heading);
     }
 };
 

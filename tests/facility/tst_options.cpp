@@ -95,6 +95,45 @@ private slots:
         QCOMPARE(SettingsStore(t.settings->filePath()).value("Display", "hide_names"), QStringLiteral("0"));
     }
 
+    // 稼働病床数 is the ward's: in [Option], read back by the statistics;
+    // 0 (or anything that is no bed count) means the board's own number.
+    void availableBeds_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("read");
+        QTest::newRow("not set") << QString() << 0;
+        QTest::newRow("set") << "36" << 36;
+        QTest::newRow("spaces around") << " 36 " << 36;
+        QTest::newRow("no number") << "abc" << 0;
+        QTest::newRow("negative") << "-4" << 0;
+        QTest::newRow("more than the board has") << "241" << 0;
+    }
+    void availableBeds()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, read);
+        TestContext t;
+        storeOptions(t, "1", "0042", "0");
+        if (!stored.isNull()) {
+            t.settings->setValue("Option", "available_beds", stored);
+            QVERIFY(t.settings->commit());
+        }
+        t.ctx.currentAccount.authority = Authority::Full;
+        QCOMPARE(storedAvailableBeds(t.ctx), read);
+        OptionsForm f = optionsActivate(t.ctx);
+        QCOMPARE(f.availableBeds, read);
+        QVERIFY(optionsApply(t.ctx, f));
+        // Applying other options leaves a ward that never set it as it was.
+        QCOMPARE(SettingsStore(t.settings->filePath()).contains("Option", "available_beds"), !stored.isNull());
+        f.availableBeds = 48;
+        QVERIFY(optionsApply(t.ctx, f));
+        QCOMPARE(SettingsStore(t.settings->filePath()).value("Option", "available_beds"), QStringLiteral("48"));
+        QCOMPARE(storedAvailableBeds(t.ctx), 48);
+        f.availableBeds = 0;
+        QVERIFY(optionsApply(t.ctx, f));
+        QCOMPARE(storedAvailableBeds(t.ctx), 0);
+    }
+
     void unreadableOffTimeIsReportedRightsStillSet()
     {
         TestContext t;

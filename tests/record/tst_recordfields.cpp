@@ -223,29 +223,77 @@ private slots:
             QVERIFY(f.tab >= -1 && f.tab < 21);
     }
 
-    // What a save changed, by the captions the nurse sees: each once, in
-    // the fields' order; who saved and when is not one of them.
-    void changedFieldCaptions_data()
+    // What a save changed, by the tab and caption the nurse sees: each once,
+    // in the fields' order; who saved and when is not one of them, and no
+    // field is a bare "/" or "備考".
+    void changedFieldNames_data()
     {
         QTest::addColumn<QStringList>("keys");
-        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("names");
         QTest::newRow("nothing") << QStringList {} << QStringList {};
-        QTest::newRow("the family name") << QStringList {"003"} << QStringList {"氏名"};
+        QTest::newRow("the family name") << QStringList {"003"} << QStringList {"個人情報：氏名"};
+        QTest::newRow("the sex, its caption spaced out") << QStringList {"005"} << QStringList {"個人情報：性別"};
         QTest::newRow("two lines of one note") << QStringList {"121", "140"} << QStringList {"問題点"};
-        QTest::newRow("the second address line, named by the first") << QStringList {"017"} << QStringList {"住所"};
+        QTest::newRow("the second address line, named by the first")
+            << QStringList {"017"} << QStringList {"個人情報：住所"};
+        QTest::newRow("the postcode's second part") << QStringList {"014"} << QStringList {"個人情報：郵便番号"};
+        QTest::newRow("the emergency contact's number")
+            << QStringList {"019"} << QStringList {"個人情報：緊急連絡先（TEL）"};
         QTest::newRow("name, note, picture")
-            << QStringList {"400", "121", "003"} << QStringList {"氏名", "問題点", "顔写真"};
+            << QStringList {"400", "121", "003"} << QStringList {"個人情報：氏名", "問題点", "個人情報：顔写真"};
         QTest::newRow("only the save stamp") << QStringList {"300", "301", "302"} << QStringList {};
+        QTest::newRow("the diastolic value after its \"/\"")
+            << QStringList {"052"} << QStringList {"最終バイタルサイン：血圧"};
+        QTest::newRow("both blood pressures")
+            << QStringList {"051", "052", "224", "225"}
+            << QStringList {"最終バイタルサイン：血圧", "最終バイタルサイン：平均血圧"};
+        QTest::newRow("the pulse's rhythm, without a caption of its own")
+            << QStringList {"055"} << QStringList {"最終バイタルサイン：脈拍"};
+        QTest::newRow("notes of two tabs, each named by its tab")
+            << QStringList {"060", "066", "074"} << QStringList {"感染症：備考", "アレルギー：備考", "麻痺：備考"};
+        QTest::newRow("a tab of one note: the tab alone") << QStringList {"022"} << QStringList {"診断名"};
+        QTest::newRow("a half-width frame caption") << QStringList {"113"} << QStringList {"キーパーソン"};
+        QTest::newRow("the same caption on two tabs")
+            << QStringList {"175", "181"} << QStringList {"食事状態：患者の状態", "排泄状態：患者の状態"};
+        QTest::newRow("a unit kept as it is")
+            << QStringList {"214"} << QStringList {"呼吸管理：㍑/分・サイズ最終交換日等"};
+        QTest::newRow("the spaced-out tab") << QStringList {"070"} << QStringList {"障害：聴力"};
     }
-    void changedFieldCaptions()
+    void changedFieldNames()
     {
         QFETCH(QStringList, keys);
-        QFETCH(QStringList, captions);
+        QFETCH(QStringList, names);
         PatientRecord before = newPatientRecord();
         PatientRecord after = before;
         for (const QString &key : keys)
             after.setValue(key, QStringLiteral("変更"));
-        QCOMPARE(velto::changedFieldCaptions(before, after), captions);
+        QCOMPARE(velto::changedFieldNames(before, after), names);
+    }
+
+    // Every field a nurse can change, alone: one name, led by its tab,
+    // never a bare caption, in full-width katakana without padding.
+    void everyFieldNamedByItsTab()
+    {
+        for (const RecordField &f : recordFields()) {
+            if (f.kind == FieldKind::SaveStamp)
+                continue;
+            PatientRecord before = newPatientRecord();
+            PatientRecord after = before;
+            after.setValue(f.key, QStringLiteral("変更"));
+            const QStringList names = velto::changedFieldNames(before, after);
+            QCOMPARE(names.size(), 1);
+            const QString name = names.first();
+            QVERIFY2(name.startsWith(recordTabName(f.tab)), qPrintable(f.key + ": " + name));
+            // The tab alone, or the tab and a caption that says something.
+            QVERIFY2(name == recordTabName(f.tab) || name.contains(QStringLiteral("：")),
+                     qPrintable(f.key + ": " + name));
+            const QString caption = name.mid(name.indexOf(QStringLiteral("：")) + 1);
+            for (const QString &bare : QStringList {"/", "-", "〒", "最終", "平均", ""})
+                QVERIFY2(caption != bare, qPrintable(f.key + ": " + name));
+            for (const QChar c : name)
+                QVERIFY2(!c.isSpace() && (c.unicode() < 0xFF61 || c.unicode() > 0xFF9F),
+                         qPrintable(f.key + ": " + name));
+        }
     }
 
     void newRecord()

@@ -5,7 +5,6 @@
 #include "record/recordfields.h"
 #include "record/recordfile.h"
 #include "record/recordsave.h"
-#include "store/errorlog.h"
 #include "store/wardstore.h"
 #include "support/fixtures.h"
 #include "support/patients.h"
@@ -227,10 +226,9 @@ private slots:
         QList<HistoryEvent> events;
         QString error;
         QVERIFY2(fx.ctx.store->readHistory(&events, &error), qPrintable(error));
-        QCOMPARE(events.size(), 2);
-        QCOMPARE(events.last().kind, historykind::RecordSave);
-        QVERIFY2(!events.last().detail.contains(QStringLiteral("年齢")), qPrintable(events.last().detail));
-        QCOMPARE(events.last().detail, recordtext::HistoryNothingChanged);
+        // Nothing of the user's changed: the history has only the admission.
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.last().kind, historykind::Admission);
     }
 
     void ageOnDayEdges_data()

@@ -429,7 +429,7 @@ QMap<QString, Case> &cases()
                      &loaded)
                      .outcome,
                  SaveResult::Saved);
-             // And once with nothing changed.
+             // And once with nothing changed: no event.
              QCOMPARE(savePatientRecord(w.ctx(), changed, true, &oldKey, {}, {}, {}, &loaded).outcome,
                       SaveResult::Saved);
              QVERIFY(moveBed(w.ctx(), w.board, 3, 12));
@@ -463,8 +463,7 @@ QMap<QString, Case> &cases()
              QCOMPARE(ids.size(), events.size());
              const QStringList expected {
                  "入院|（1室目）|4|" + Sato + "|",
-                 "記録保存|（1室目）|4|" + Sato + "|ふりがな、住所",
-                 "記録保存|||" + Sato + "|変更なし",
+                 "記録保存|（1室目）|4|" + Sato + "|個人情報：ふりがな、個人情報：住所",
                  "ベッド移動|（1室目）|4|" + Sato + "|（1室目） 4番 → （2室目） 5番",
                  "入院|（1室目）|6|" + Suzuki + "|",
                  "ベッド交換|（2室目）|5|" + Sato + "|（2室目） 5番 → （1室目） 6番",

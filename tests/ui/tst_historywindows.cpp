@@ -1,15 +1,21 @@
-// The history window (filters, newest first, CSV export through the save
-// dialog) and the statistics window (gaps stay gaps, the picture is saved),
-// both opened from the board by any account.
+// The history window (filters, newest first, columns fitted, CSV export
+// through the save dialog) and the statistics window (gaps stay gaps, bars
+// and the month table, the picture is saved with its heading), both opened
+// from the board by any account.
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTreeView>
 #include <QtTest>
 
@@ -67,6 +73,18 @@ void storeEvents(test::TestContext &tc, const QList<HistoryEvent> &events)
     WardChange change;
     change.events = events;
     QString error;
+    QVERIFY2(tc.ctx.store->apply(change, &error) == ChangeResult::Done, qPrintable(error));
+}
+
+// A patient's record with its ID and reading, as the record window saves it.
+void storeRecord(test::TestContext &tc, const QString &key, const QString &id, const QString &family,
+                 const QString &given)
+{
+    QByteArray bytes;
+    QString error;
+    QVERIFY(textfile::encode(QStringLiteral("000:%1\r\n001:%2\r\n002:%3\r\n").arg(id, family, given), &bytes, &error));
+    WardChange change;
+    change.writes << RecordWrite(RecordRef::today(key), bytes);
     QVERIFY2(tc.ctx.store->apply(change, &error) == ChangeResult::Done, qPrintable(error));
 }
 
@@ -196,6 +214,32 @@ private slots:
         QCOMPARE(w.statusText(), QStringLiteral("3件を表示しています（履歴全体で5件）。"));
     }
 
+    // Each column as wide as its widest value; a long detail stops at a
+    // limit, cut short on screen, whole in its tooltip.
+    void columnsFitTheirContent()
+    {
+        const QString longDetail = QString(120, QChar(0x5909)); // 変変変…
+        QList<HistoryEvent> events = fixtureEvents();
+        events << historyEvent("h6", "2026/12/10 10:00:00", "kango0123456", historykind::RecordSave, Sato2, longDetail);
+        storeEvents(*tc, events);
+        HistoryWindow w(tc->ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *table = child<QTreeView>(w, "tblHistory");
+        QHeaderView *header = table->header();
+        const QFontMetrics fm(table->font());
+        QVERIFY(header->sectionSize(0) >= fm.horizontalAdvance(QStringLiteral("2026/12/10 10:00:00")));
+        QVERIFY(header->sectionSize(1) >= fm.horizontalAdvance(QStringLiteral("kango0123456")));
+        QVERIFY(header->sectionSize(6) >= fm.horizontalAdvance(QStringLiteral("佐藤 二郎（昭和12年1月1日）")));
+        // The bed column holds one digit: no wider than its heading needs.
+        QVERIFY(header->sectionSize(5) < fm.horizontalAdvance(QStringLiteral("ベッド")) + 40);
+        QVERIFY(header->sectionSize(7) < fm.horizontalAdvance(longDetail));
+        // Every column but the detail on screen, side by side.
+        QVERIFY(header->sectionPosition(7) < table->viewport()->width());
+        const QModelIndex detail = table->model()->index(0, 7);
+        QCOMPARE(detail.data(Qt::ToolTipRole).toString(), longDetail);
+    }
+
     void filters_data()
     {
         QTest::addColumn<QDate>("from");
@@ -216,6 +260,10 @@ private slots:
                                   << QStringLiteral("kango01") << QStringList {"h1"};
         QTest::newRow("from after to") << QDate(2026, 12, 10) << QDate(2026, 12, 1) << QString() << QString()
                                        << QStringList {};
+        QTest::newRow("reading") << QDate(2026, 10, 1) << byDefault << QStringLiteral("さとう じろう") << QString()
+                                 << QStringList {"h4"};
+        QTest::newRow("reading in katakana") << QDate(2026, 10, 1) << byDefault << QStringLiteral("イチロウ")
+                                             << QString() << QStringList {"h5", "h2", "h1"};
     }
     void filters()
     {
@@ -225,6 +273,8 @@ private slots:
         QFETCH(QString, loginId);
         QFETCH(QStringList, expected);
         storeEvents(*tc, fixtureEvents());
+        storeRecord(*tc, Sato1, QStringLiteral("A-0001"), QStringLiteral("さとう"), QStringLiteral("いちろう"));
+        storeRecord(*tc, Sato2, QStringLiteral("A-0002"), QStringLiteral("さとう"), QStringLiteral("じろう"));
         HistoryWindow w(tc->ctx);
         if (from.isValid())
             child<QDateEdit>(w, "dateFrom")->setDate(from);
@@ -243,6 +293,7 @@ private slots:
     void exportsShownRowsAsCsv()
     {
         storeEvents(*tc, fixtureEvents());
+        storeRecord(*tc, Sato1, QStringLiteral("A-0001"), QStringLiteral("さとう"), QStringLiteral("いちろう"));
         HistoryWindow w(tc->ctx);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -268,11 +319,11 @@ private slots:
         QVERIFY(bytes.startsWith("\x93\xfa\x8e\x9e,")); // 日時 in code page 932
         QString text;
         QVERIFY(textfile::decode(bytes, &text, &error));
-        QCOMPARE(text,
-                 QStringLiteral("日時,ログインID,スタッフ名,種類,部屋,ベッド,患者,内容\r\n"
-                                "2026/12/10 09:00:00,kango02,鈴木,退院（保存）,101,1,佐藤_一郎_昭和10年5月3日,"
-                                "\"自宅へ, 家族と\"\r\n"
-                                "2026/11/11 00:00:00,kango02,鈴木,記録保存,101,1,佐藤_一郎_昭和10年5月3日,体重\r\n"));
+        QCOMPARE(text, QStringLiteral("日時,ログインID,スタッフ名,種類,部屋,ベッド,患者,患者ID,姓,名,生年月日,内容\r\n"
+                                      "2026/12/10 09:00:00,kango02,鈴木,退院（保存）,101,1,佐藤_一郎_昭和10年5月3日,"
+                                      "A-0001,佐藤,一郎,1935-05-03,\"自宅へ, 家族と\"\r\n"
+                                      "2026/11/11 00:00:00,kango02,鈴木,記録保存,101,1,佐藤_一郎_昭和10年5月3日,"
+                                      "A-0001,佐藤,一郎,1935-05-03,体重\r\n"));
         QVERIFY2(w.statusText().contains(QStringLiteral("2件の履歴を")), qPrintable(w.statusText()));
         QVERIFY(tc->prompter.texts().isEmpty());
     }
@@ -330,8 +381,8 @@ private slots:
         storeEvents(*tc, fixtureEvents());
         QFile f(tc->path(HistoryFile));
         QVERIFY(f.open(QIODevice::Append));
-        f.write("\x82\r\n");                 // a broken double-byte character
-        f.write("not\tan\tevent\r\n");        // too few fields
+        f.write("\x82\r\n");           // a broken double-byte character
+        f.write("not\tan\tevent\r\n"); // too few fields
         f.close();
         storeEvents(*tc, {historyEvent("h6", "2026/12/10 10:00:00", "kango01", historykind::BedMove, Sato2)});
         HistoryWindow w(tc->ctx);
@@ -340,8 +391,8 @@ private slots:
         QCOMPARE(w.statusText(), QStringLiteral("2件を表示しています（履歴全体で6件）。読み取れない行が2行あります。"));
     }
 
-    // Days without a snapshot and months before the history are no points
-    // at all; a quiet month after it began is a zero.
+    // Days without a snapshot are no points at all, months before the
+    // history no bars; a quiet month after it began is a zero.
     void statisticsLeaveGaps()
     {
         writeSnapshot(*tc, QDate(2026, 12, 1), 3);
@@ -362,19 +413,68 @@ private slots:
                 {QDate(2026, 12, 1), 3}, {QDate(2026, 12, 2), 4}, {QDate(2026, 12, 4), 0}, {QDate(2026, 12, 6), 2}}));
         QCOMPARE(runs, 3); // no line through 12/03 or 12/05
 
+        // Admissions and discharges as bars, from the history's first month.
         auto *movement = child<QChartView>(w, "chartMovement");
-        const QMap<QDate, qreal> admitted = pointsOf(movement, "入院（再入院を含む）");
-        const QMap<QDate, qreal> discharged = pointsOf(movement, "退院");
-        QCOMPARE(admitted,
-                 (QMap<QDate, qreal> {{QDate(2026, 10, 1), 1}, {QDate(2026, 11, 1), 0}, {QDate(2026, 12, 1), 1}}));
-        QCOMPARE(discharged,
-                 (QMap<QDate, qreal> {{QDate(2026, 10, 1), 0}, {QDate(2026, 11, 1), 0}, {QDate(2026, 12, 1), 1}}));
+        QList<QBarSeries *> bars;
+        for (QAbstractSeries *series : movement->chart()->series())
+            if (auto *b = qobject_cast<QBarSeries *>(series))
+                bars << b;
+        QCOMPARE(bars.size(), 1);
+        QMap<QString, QList<qreal>> sets;
+        for (QBarSet *set : bars.first()->barSets())
+            for (int i = 0; i < set->count(); ++i)
+                sets[set->label()] << set->at(i);
+        QCOMPARE(sets.value("入院（再入院を含む）"), (QList<qreal> {1, 0, 1}));
+        QCOMPARE(sets.value("退院"), (QList<qreal> {0, 0, 1}));
+        auto *months = qobject_cast<QBarCategoryAxis *>(movement->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(months);
+        QCOMPARE(months->categories(), (QStringList {"2026/10", "2026/11", "2026/12"}));
         QVERIFY(w.statusText().isEmpty());
     }
 
+    // The month table: one in now (the board), worked back through the
+    // history; two beds set in the options. October: in from 10/15, 17
+    // days; November 30; December 2 a day to 12/04 and 1 after (14 in 10
+    // days). 稼働率 17/(2×31), 30/(2×30), 14/(2×10); 平均在院日数 17/0.5,
+    // none, 14/1.
+    void statisticsMonthTable()
+    {
+        writeLayout(tc->path("DB"), 1);
+        tc->settings->setValue("Option", "available_beds", "2");
+        QVERIFY(tc->settings->commit());
+        using namespace historykind;
+        storeEvents(*tc, {historyEvent("m1", "2026/10/15 09:00:00", "kango01", Admission, Sato1),
+                          historyEvent("m2", "2026/12/01 09:00:00", "kango01", Readmission, Sato2),
+                          historyEvent("m3", "2026/12/05 09:00:00", "kango02", DischargeErased, Sato1)});
+        StatisticsWindow w(tc->ctx);
+        auto *table = child<QTableWidget>(w, "tblMonths");
+        QCOMPARE(table->columnCount(), 3);
+        QStringList rows, columns;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QStringList cells {table->verticalHeaderItem(r)->text()};
+            for (int c = 0; c < table->columnCount(); ++c)
+                cells << table->item(r, c)->text();
+            rows << cells.join(' ');
+        }
+        for (int c = 0; c < table->columnCount(); ++c)
+            columns << table->horizontalHeaderItem(c)->text();
+        QCOMPARE(columns, (QStringList {"2026/10", "2026/11", "2026/12"}));
+        QCOMPARE(rows, (QStringList {"入院 1 0 1", "退院 0 0 1", "在院患者延日数 17 30 14", "稼働率 27.4% 50.0% 70.0%",
+                                     "平均在院日数 34.0日 － 14.0日"}));
+        QVERIFY2(
+            child<QLabel>(w, "lblBedsNote")->text().startsWith(QStringLiteral("稼働病床数：2床（オプションの設定）")),
+            qPrintable(child<QLabel>(w, "lblBedsNote")->text()));
+    }
+
+    // The picture says whose ward and which day: the facility form's names
+    // and today over the charts.
     void statisticsPictureIsSaved()
     {
         writeSnapshot(*tc, QDate(2026, 12, 1), 3);
+        QByteArray facility;
+        QString facilityError;
+        QVERIFY(textfile::encode(QStringLiteral("001:さくら総合病院\r\n002:内科\r\n"), &facility, &facilityError));
+        QCOMPARE(tc->ctx.store->writeFacility(facility, std::nullopt, &facilityError), ChangeResult::Done);
         StatisticsWindow w(tc->ctx);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -388,6 +488,10 @@ private slots:
         QVERIFY(saved.load(path, "PNG"));
         QCOMPARE(saved.size(), w.chartsImage().size());
         QVERIFY(saved.width() > 600 && saved.height() > 400);
+        auto *heading = child<QLabel>(w, "lblHeading");
+        QCOMPARE(heading->text(), QStringLiteral("さくら総合病院　内科　病棟統計（2026/12/10現在）"));
+        QVERIFY(heading->isVisible());
+        QVERIFY(w.findChild<QWidget *>("chartsPanel")->isAncestorOf(heading)); // in the picture
         QVERIFY2(w.statusText().contains(QDir::toNativeSeparators(path)), qPrintable(w.statusText()));
     }
 

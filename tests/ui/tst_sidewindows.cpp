@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QWindow>
 #include <QtTest>
@@ -259,6 +260,37 @@ private slots:
         r.show();
         QVERIFY(!child<QPushButton>(&r, "cmdOK")->isEnabled());
         QVERIFY(!child<QPushButton>(&r, "cmdApply")->isEnabled());
+    }
+
+    // 稼働病床数: "自動" until set, the note saying what that is today
+    // (three numbered rooms of eight), stored for the ward and shown again.
+    void optionsAvailableBeds()
+    {
+        test::TestContext t;
+        t.makeFolders();
+        t.ctx.currentAccount.authority = Authority::Full;
+        QString error;
+        QVERIFY(textfile::writeLines(t.path("DB/ROOM_NO.WBD"), {"101", "", "103", "105"}, &error));
+        QVERIFY(textfile::writeLines(t.path("DB/ROOM.WBD"), QStringList(BoardModel::BedCount, QString()), &error));
+        {
+            OptionsDialog w(t.ctx);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(child<QTabWidget>(&w, "SSTab1")->tabText(3), QStringLiteral(" 統計"));
+            auto *beds = child<QSpinBox>(&w, "spnAvailableBeds");
+            QCOMPARE(beds->value(), 0);
+            QCOMPARE(beds->text(), QStringLiteral("自動"));
+            QVERIFY2(child<QLabel>(&w, "lblAvailableBedsNote")->text().endsWith(QStringLiteral("（いまは24床）")),
+                     qPrintable(child<QLabel>(&w, "lblAvailableBedsNote")->text()));
+            beds->setValue(36);
+            child<QPushButton>(&w, "cmdOK")->click();
+        }
+        t.settings->reload();
+        QCOMPARE(t.settings->value("Option", "available_beds"), QStringLiteral("36"));
+        OptionsDialog again(t.ctx);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(child<QSpinBox>(&again, "spnAvailableBeds")->value(), 36);
     }
 
     void backDelDeletesMarked()
