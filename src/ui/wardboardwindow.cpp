@@ -106,8 +106,8 @@ public:
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 
     // Found by the patient search: a thick dark frame on pale yellow, which
-    // reads in grey too. The current one also shows the focus frame while
-    // the search box keeps the keyboard.
+    // reads in grey too. The current one is framed as if it had the focus
+    // while the search box keeps the keyboard.
     void setFindMarks(bool found, bool current)
     {
         if (found == m_found && current == m_current)
@@ -127,17 +127,20 @@ protected:
         const QRect r = rect().adjusted(0, 0, -1, -1);
         const QColor card = m_found ? QColor(0xff, 0xf0, 0x9a) : QColor(Qt::white);
         p.fillRect(r, isDown() ? QColor(0xdd, 0xe6, 0xf5) : card);
+        const QColor focusColour(0x1a, 0x55, 0xc0);
+        const bool focused = hasFocus() || m_current;
         if (m_found) {
-            p.setPen(QPen(QColor(0x8a, 0x3c, 0x00), 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            // The frame in the focus colour on the one the board is on: a
+            // second frame inside would crowd the name.
+            const QColor frame = focused ? focusColour : QColor(0x8a, 0x3c, 0x00);
+            p.setPen(QPen(frame, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             p.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+        } else if (focused) {
+            p.setPen(QPen(focusColour, 2));
+            p.drawRect(rect().adjusted(1, 1, -1, -1));
         } else {
             p.setPen(QColor(0x90, 0x90, 0x90));
             p.drawRect(r);
-        }
-        if (hasFocus() || m_current) {
-            const int inset = m_found ? 4 : 1;
-            p.setPen(QPen(QColor(0x1a, 0x55, 0xc0), 2));
-            p.drawRect(rect().adjusted(inset, inset, -inset, -inset));
         }
         p.setPen(isEnabled() ? QColor(Qt::black) : QColor(0x80, 0x80, 0x80));
         const QRect textRect = rect().adjusted(3, 1, -3, -1);

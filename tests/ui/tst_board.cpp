@@ -597,7 +597,7 @@ private slots:
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Menu}) {
             QTest::keyClick(bed(w, 6), key);
             QCOMPARE(menuAt.size(), 1);
-            QVERIFY2(onScreen.contains(menuAt.takeFirst()), qPrintable(QTest::toString(int(key))));
+            QVERIFY2(onScreen.contains(menuAt.takeFirst()), QByteArray::number(int(key)).constData());
         }
         QCOMPARE(w.controller().selectedBed(), 6);
     }
@@ -642,7 +642,9 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), box);
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(box, Qt::Key_Backspace);
-            QTest::keyClicks(box, text);
+            for (const QChar c : text) // keyClicks takes Latin-1 only
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QCOMPARE(box->text(), text);
         };
 
         typeInBox(QStringLiteral("佐藤"));
