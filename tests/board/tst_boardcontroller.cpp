@@ -135,7 +135,7 @@ private slots:
         QVERIFY(QFile::copy(tc->path("DB/" + Sato), tc->path("BackUp/" + PastDay + "/" + Sato)));
         QString error;
         QStringList pastBeds(BoardModel::BedCount);
-        pastBeds[9] = Sato;
+        pastBeds[6] = Sato; // where the patient lies today after the move below
         const QString past = tc->path("BackUp/" + PastDay + "/");
         QVERIFY(textfile::writeLines(past + layoutfile::Beds, pastBeds, &error));
         QVERIFY(textfile::writeLines(past + layoutfile::RoomNumbers, QStringList(BoardModel::RoomCount), &error));
@@ -168,10 +168,10 @@ private slots:
         QCOMPARE(board.findPatients(QStringLiteral("P-200"), false), QList<int> {6});
         QCOMPARE(store->reads, 2);
 
-        // A past day: that day's layout and record.
+        // A past day with the patient in the same bed: that day's record.
         QVERIFY(board.changeDisplayDate(1));
-        QCOMPARE(board.findPatients(QStringLiteral("P-"), false), QList<int> {9});
-        QCOMPARE(board.findPatients(QStringLiteral("P-100"), false), QList<int> {9});
+        QCOMPARE(board.findPatients(QStringLiteral("P-200"), false), QList<int> {});
+        QCOMPARE(board.findPatients(QStringLiteral("P-100"), false), QList<int> {6});
         QVERIFY(board.changeDisplayDate(0));
         QCOMPARE(board.findPatients(QStringLiteral("P-200"), false), QList<int> {6});
     }
