@@ -5,6 +5,7 @@
 // Usage: screenshots <folder>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QTest>
@@ -213,7 +214,8 @@ int main(int argc, char *argv[])
         for (int i = 0; i < kinds.size(); ++i) {
             HistoryEvent e = newHistoryEvent(ward.ctx, kinds.at(i), QString::number(201 + i), QStringLiteral("1"),
                                              ward.keys.at(20 + i));
-            e.time = QDateTime(ward.clock.now().date(), QTime(7 + i, 15)).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+            e.time
+                = QDateTime(ward.clock.now().date(), QTime(7 + i, 15)).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
             morning.events << e;
         }
         if (ward.ctx.store->apply(morning, &error) != ChangeResult::Done)
@@ -235,6 +237,18 @@ int main(int argc, char *argv[])
         w.changeDisplayDate(1);
         save(w, QStringLiteral("board-past-day.png"));
         w.changeDisplayDate(0);
+        {
+            // The patient search, typed as a nurse would (Ctrl+F, a given name).
+            w.resize(1280, 800);
+            QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+            auto *find = w.findChild<QLineEdit *>(QStringLiteral("findPatient"));
+            for (const QChar c : QStringLiteral("和子"))
+                QTest::sendKeyEvent(QTest::Click, find, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::keyClick(find, Qt::Key_Return);
+            save(w, QStringLiteral("board-find.png"));
+            find->clear();
+            w.resize(Maximised);
+        }
         w.setWallMode(true);
         QTest::qWait(50);
         save(w, QStringLiteral("board-wall.png"));
