@@ -953,6 +953,7 @@ void WardBoardWindow::runCommand(BoardCommand command, BoardOrigin surface)
         break;
     case BoardCommand::EditRecord:
         openRecord(bed);
+        refindPatients(); // a saved ID or reading under the same bed
         break;
     case BoardCommand::Discharge:
         m_board.discharge(bed);

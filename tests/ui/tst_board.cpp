@@ -693,6 +693,53 @@ private slots:
         QCOMPARE(w.statusText(), QString());
     }
 
+    // A record saved with a new ID under the same bed: the search reads it
+    // again, and the marks follow at once.
+    void findFollowsASavedRecord()
+    {
+        tc->ctx.currentAccount = {QStringLiteral("nurse"), Authority::Full, QStringLiteral("看護師"), QString()};
+        PatientRecord r = newPatientRecord();
+        r.setValue(recordkey::FamilyName, QStringLiteral("佐藤"));
+        r.setValue(recordkey::GivenName, QStringLiteral("一郎"));
+        r.setValue(recordkey::Era, QStringLiteral("昭和"));
+        r.setValue(recordkey::Year, QStringLiteral("10年"));
+        r.setValue(recordkey::Month, QStringLiteral("5月"));
+        r.setValue(recordkey::Day, QStringLiteral("3日"));
+        r.setValue(QStringLiteral("005"), QStringLiteral("男"));
+        r.setValue(QStringLiteral("000"), QStringLiteral("P-100"));
+        QVERIFY(writePatientRecord(tc->ctx, RecordRef::today(Sato), r));
+        WardBoardWindow w(tc->ctx);
+        w.setPopupRunner([](QMenu &, const QPoint &) {});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *box = w.findChild<QLineEdit *>("findPatient");
+        box->setFocus();
+        QTest::keyClicks(box, "p-100");
+        QCOMPARE(w.foundBeds(), QList<int> {0});
+
+        bool saved = false;
+        QTimer::singleShot(0, [&saved] {
+            auto *record = qobject_cast<PatientRecordDialog *>(QApplication::activeModalWidget());
+            if (!record)
+                return;
+            record->findChild<QLineEdit *>("txtID")->setText(QStringLiteral("Q-200"));
+            record->saveAndClose();
+            saved = !record->isVisible();
+            if (!saved)
+                record->cancelAndClose();
+        });
+        w.bedClicked(0);
+        w.popupMenu()->item("edit")->trigger();
+        QVERIFY2(saved, qPrintable(tc->prompter.texts().join(" / ")));
+        QCOMPARE(bed(w, 0)->toolTip(), Sato); // the same key
+        QCOMPARE(w.foundBeds(), QList<int> {});
+        QVERIFY(!w.bedMarkedFound(0));
+        QCOMPARE(w.statusText(), QStringLiteral("該当する患者はいません。"));
+        box->selectAll();
+        QTest::keyClicks(box, "q-2");
+        QCOMPARE(w.foundBeds(), QList<int> {0});
+    }
+
     // A shortcut acts only while its command is enabled.
     void shortcutsFollowRights()
     {
