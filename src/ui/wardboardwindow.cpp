@@ -1337,6 +1337,7 @@ void WardBoardWindow::logOut()
     if (m_wallMode || m_closed)
         return; // the wall is left first, with its password
     m_popup->close();
+    m_findBox->clear(); // the next nurse does not see whom this one looked for
     keepGeometry();
     m_ctx.loginAttempts = 0; // three tries, as at start
     done(LoggedOut);

@@ -694,7 +694,7 @@ private slots:
     }
 
     // A record saved with a new ID under the same bed: the search reads it
-    // again, and the marks follow at once.
+    // again, and the marks follow at once. A logout empties the box.
     void findFollowsASavedRecord()
     {
         tc->ctx.currentAccount = {QStringLiteral("nurse"), Authority::Full, QStringLiteral("看護師"), QString()};
@@ -738,6 +738,12 @@ private slots:
         box->selectAll();
         QTest::keyClicks(box, "q-2");
         QCOMPARE(w.foundBeds(), QList<int> {0});
+
+        // The shift's end: the next nurse finds the box empty.
+        w.runCommand(BoardCommand::LogOut, BoardOrigin::MenuBar);
+        QCOMPARE(w.result(), WardBoardWindow::LoggedOut);
+        QCOMPARE(box->text(), QString());
+        QVERIFY(!w.bedMarkedFound(0));
     }
 
     // A shortcut acts only while its command is enabled.
