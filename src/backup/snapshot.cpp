@@ -45,23 +45,29 @@ QString snapshotDayName(AppContext &ctx)
     return getWaDate(ctx, ctx.clock->now().date().toString(QStringLiteral("yyyyMMdd")));
 }
 
-SnapshotResult copySnapshot(AppContext &ctx)
+namespace {
+
+SnapshotResult copyNamedSnapshot(AppContext &ctx, const QString &dayName, bool dayEnd)
 {
     SnapshotResult r;
     BusyGuard busy(ctx.busy);
-    r.dayName = snapshotDayName(ctx);
+    r.dayName = dayName;
     bool folders = false;
     // An empty or odd day name would put the copies beside the snapshots.
     if (r.dayName.size() == SnapshotNameLength) {
         // A layout part the board could not read whole may be damaged: the
         // day's earlier copy of it is worth more than this one.
-        const SnapshotCopy copy = ctx.store->takeSnapshot(r.dayName, ctx.layoutFaultFile);
+        const SnapshotCopy copy = dayEnd ? ctx.store->takeDayEndSnapshot(r.dayName, ctx.layoutFaultFile)
+                                         : ctx.store->takeSnapshot(r.dayName, ctx.layoutFaultFile);
         folders = copy.started;
         r.copied = copy.copied;
         r.failed = copy.failed;
         r.kept = copy.kept;
+        r.takenElsewhere = copy.takenElsewhere;
     }
     busy.release();
+    if (r.takenElsewhere)
+        return r;
     // One report for a folder that could not be had or any file not copied;
     // the copies made stay and "DB" is only ever read.
     if (!folders || !r.failed.isEmpty()) {
@@ -72,6 +78,23 @@ SnapshotResult copySnapshot(AppContext &ctx)
     }
     r.ok = true;
     return r;
+}
+
+} // namespace
+
+SnapshotResult copySnapshot(AppContext &ctx)
+{
+    return copyNamedSnapshot(ctx, snapshotDayName(ctx), false);
+}
+
+SnapshotResult copyDayEndSnapshot(AppContext &ctx, const QDate &endedDay)
+{
+    return copyNamedSnapshot(ctx, eraDateOf(endedDay), true);
+}
+
+bool withinDayEndWindow(const QDateTime &now)
+{
+    return now.time() < QTime(0, 1);
 }
 
 bool autoBackupDue(const AppContext &ctx)
@@ -146,9 +169,9 @@ QStringList buildDateList(AppContext &ctx)
 
 QString dateWithWeekday(const QString &name)
 {
-    static const QString days[] = {QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"),
-                                   QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土"),
-                                   QStringLiteral("日")};
+    static const QString days[]
+        = {QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"), QStringLiteral("木"),
+           QStringLiteral("金"), QStringLiteral("土"), QStringLiteral("日")};
     QDate day;
     if (!parseEraBirthDate(name, &day) || !day.isValid())
         return name;

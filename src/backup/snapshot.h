@@ -2,6 +2,7 @@
 // Day snapshots: every ordinary file directly in "DB" (hidden ones and
 // code page 932 byte names included, staging files not) copied into
 // "BackUp/" + the era date of the day (never "DB/Out").
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -33,10 +34,11 @@ QString snapshotDayName(AppContext &ctx);
 
 struct SnapshotResult {
     QString dayName;
-    QStringList copied; // file names (code page 932 ones decoded for showing)
-    QStringList failed; // "name: reason"
-    QStringList kept;   // the day's earlier copy kept: the layout file the board could not read
-    bool ok = false;    // folder made and every file copied
+    QStringList copied;          // file names (code page 932 ones decoded for showing)
+    QStringList failed;          // "name: reason"
+    QStringList kept;            // the day's earlier copy kept: the layout file the board could not read
+    bool ok = false;             // folder made and every file copied
+    bool takenElsewhere = false; // the day's end: another terminal took it first
 };
 // The copy itself. Staging files a crash left in the day's folder go first.
 // The layout file that today's board could not read whole (ctx.layoutFaultFile)
@@ -46,6 +48,14 @@ struct SnapshotResult {
 // still copied; then one error report is made under
 // "frmBackUp.Form_Activate()" and a message names every file not copied.
 SnapshotResult copySnapshot(AppContext &ctx);
+
+// The snapshot of the day that ended at midnight, named after endedDay,
+// taken by a board still open in the first minute of the new day; a store
+// shared by several terminals takes it once. Reports as copySnapshot does.
+SnapshotResult copyDayEndSnapshot(AppContext &ctx, const QDate &endedDay);
+// Whether now is within the first minute of a day: later, the ward has
+// moved on and the copy would not be the day's end.
+bool withinDayEndWindow(const QDateTime &now);
 
 // The message naming the files not copied ("name: reason" lines).
 QString notCopiedMessage(const QStringList &failed);

@@ -3,6 +3,8 @@
 #include "admission.h"
 #include "backup/snapshot.h"
 #include "core/appcontext.h"
+#include "core/clock.h"
+#include "core/eradate.h"
 #include "record/recordfile.h"
 #include "store/wardstore.h"
 #include "wardlayout.h"
@@ -87,6 +89,8 @@ void BoardController::setHeld(bool held)
 
 void BoardController::load()
 {
+    if (m_ctx.clock)
+        m_day = m_ctx.clock->now().date();
     m_selectedBed = 0;
     m_ctx.displayDateIndex = 0;
     setDates(buildDateList(m_ctx));
@@ -228,6 +232,50 @@ bool BoardController::close()
     if (layoutSavePermitted(m_ctx))
         saveLayout();
     return autoBackupDue(m_ctx);
+}
+
+BoardController::DayTurn BoardController::followClock()
+{
+    DayTurn turn;
+    if (!m_ctx.clock)
+        return turn;
+    const QDateTime now = m_ctx.clock->now();
+    if (!m_day.isValid())
+        m_day = now.date();
+    // A clock set back leaves today as it was.
+    if (now.date() <= m_day)
+        return turn;
+    turn.turned = true;
+    const QDate ended = m_day;
+    m_day = now.date();
+    turn.endedDay = eraDateOf(ended);
+    // Only the first minute still shows the day's end; a board woken later
+    // leaves the day to the next backup at close. A lost server has nothing
+    // to copy from.
+    if (withinDayEndWindow(now) && ended.addDays(1) == m_day && autoBackupDue(m_ctx) && m_ctx.storeFault.isEmpty()) {
+        // As at close: what the board holds is stored before it is copied.
+        if (layoutSavePermitted(m_ctx))
+            saveLayout();
+        const SnapshotResult r = copyDayEndSnapshot(m_ctx, ended);
+        turn.snapshotTaken = r.ok;
+        turn.takenElsewhere = r.takenElsewhere;
+    }
+    m_ctx.todayEraDate = eraDateOf(m_day);
+    const QString shown = m_dates.value(m_ctx.displayDateIndex);
+    setDates(buildDateList(m_ctx));
+    if (!showsToday()) {
+        // The past day stays on the board; the list grew under it.
+        const int at = int(m_dates.indexOf(shown));
+        if (at > 0) {
+            m_ctx.displayDateIndex = at;
+        } else {
+            m_ctx.displayDateIndex = 0;
+            m_model.reset();
+            loadWardLayout(m_ctx, m_model, QString());
+            m_finder.forgetAll(); // today's records now
+        }
+    }
+    return turn;
 }
 
 } // namespace velto

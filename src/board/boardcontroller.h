@@ -90,6 +90,18 @@ public:
     // it. Returns whether the automatic backup is due now.
     bool close();
 
+    // What the clock's passing midnight did, for the window to show.
+    struct DayTurn {
+        bool turned = false;         // a new day: today's date and the date list changed
+        bool snapshotTaken = false;  // this board took the ended day's snapshot
+        bool takenElsewhere = false; // another terminal took it first
+        QString endedDay;            // the ended day's name
+    };
+    // Asked about once a second. In the first minute of a new day a board
+    // left open takes the ended day's snapshot, on the conditions of the
+    // backup at close, once per day; then today becomes the new day.
+    DayTurn followClock();
+
 private:
     std::optional<PatientFindFields> readFindFields(const QString &entry);
 
@@ -101,6 +113,7 @@ private:
     bool m_held = false;
     bool m_reloadPending = false;
     bool m_changedWhileAway = false; // another terminal's change while a past day was shown
+    QDate m_day;                     // the day the board shows as today
     std::function<void()> m_onReloaded;
     std::function<bool()> m_holdCheck;
     PatientFinder m_finder;

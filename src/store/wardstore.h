@@ -130,8 +130,8 @@ inline const QString RecordUnavailable = QStringLiteral("サーバーに接続�
 // A change stopped before anything was replaced because a file it must
 // write (a record, the layout, the history) cannot be written; %1 is the
 // writer's text naming the file.
-inline const QString FileNotWritten
-    = QStringLiteral("%1\r変更は保存されていません。ディスクの空きとファイルの書き込み権限を管理者に確認してもらってください。");
+inline const QString FileNotWritten = QStringLiteral(
+    "%1\r変更は保存されていません。ディスクの空きとファイルの書き込み権限を管理者に確認してもらってください。");
 } // namespace storetext
 
 enum class ChangeResult {
@@ -152,10 +152,11 @@ void tellChangeFailure(AppContext &ctx, ChangeResult result, const QString &proc
 // What a day's snapshot copied. A file that could not be copied keeps its
 // earlier copy; the others are copied all the same.
 struct SnapshotCopy {
-    QStringList copied;   // names as shown to the user
-    QStringList failed;   // "name: reason"
-    QStringList kept;     // the day's earlier copy kept in place of this one
-    bool started = false; // the day's snapshot could be made at all
+    QStringList copied;          // names as shown to the user
+    QStringList failed;          // "name: reason"
+    QStringList kept;            // the day's earlier copy kept in place of this one
+    bool started = false;        // the day's snapshot could be made at all
+    bool takenElsewhere = false; // another terminal took the day's end snapshot first
 };
 
 class WardStore {
@@ -227,6 +228,13 @@ public:
     // Copies today's records and layout into the snapshot of day; a part
     // named keepIfPresent keeps the day's earlier copy when there is one.
     virtual SnapshotCopy takeSnapshot(const QString &day, const QString &keepIfPresent) = 0;
+    // The snapshot of a day that ended while the board stayed open. A store
+    // shared by several terminals takes it once: the first terminal's copy
+    // stands and the others get takenElsewhere, nothing copied.
+    virtual SnapshotCopy takeDayEndSnapshot(const QString &day, const QString &keepIfPresent)
+    {
+        return takeSnapshot(day, keepIfPresent);
+    }
     // Removes the snapshot of exactly that name; *error names what stayed.
     // The events are stored with the deletion, or neither happens.
     virtual bool removeSnapshot(const QString &name, const QList<HistoryEvent> &events, QString *error) = 0;

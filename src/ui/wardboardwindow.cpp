@@ -489,6 +489,7 @@ WardBoardWindow::WardBoardWindow(AppContext &ctx, QWidget *parent)
     auto *clockTimer = new QTimer(this);
     clockTimer->setInterval(1000);
     connect(clockTimer, &QTimer::timeout, this, [this] {
+        followClock();
         if (m_wallMode)
             showWallClock();
     });
@@ -1376,6 +1377,20 @@ void WardBoardWindow::showDayMoves()
     }
     const DayMoves moves = movesOn(events, day);
     m_dayMoves->setText(boardtext::dayMoves(moves.admitted, moves.discharged));
+}
+
+void WardBoardWindow::followClock()
+{
+    guarded(m_ctx, "frmRoom.tmrClock_Timer()", [this] {
+        if (!m_board.followClock().turned)
+            return;
+        // A new day: its date heads the list and its moves start from none.
+        fillDateBox(m_board.dateLabels(), m_board.displayDateIndex());
+        showDayMoves();
+        if (!m_board.showsToday())
+            showAll();
+        updateCommandStates();
+    });
 }
 
 void WardBoardWindow::showWallClock()

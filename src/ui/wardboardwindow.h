@@ -162,6 +162,8 @@ private:
     void keepGeometry();
     void showDayMoves();
     void showWallClock();
+    // Midnight with the board open: the ended day's snapshot, the new day.
+    void followClock();
     void applyWallFonts();
     void logOut();
     void fillDateBox(const QStringList &dates, int current);

@@ -103,6 +103,84 @@ private slots:
         QCOMPARE(savedBed(*tc, 1) == Tanaka, written);
     }
 
+    // Midnight with the board open: in the first minute of the new day the
+    // ended day's snapshot is taken on the backup's conditions, once; the
+    // new day heads the date list either way.
+    void dayEndSnapshot_data()
+    {
+        QTest::addColumn<QTime>("after");
+        QTest::addColumn<int>("authority");
+        QTest::addColumn<int>("backupOnOff");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("first minute") << QTime(0, 0, 1) << 2 << 1 << true;
+        QTest::newRow("last second of the first minute") << QTime(0, 0, 59) << 2 << 1 << true;
+        QTest::newRow("woken later") << QTime(0, 1, 0) << 2 << 1 << false;
+        QTest::newRow("backup off") << QTime(0, 0, 1) << 2 << 0 << false;
+        QTest::newRow("restricted account") << QTime(0, 0, 1) << 1 << 1 << false;
+    }
+    void dayEndSnapshot()
+    {
+        QFETCH(QTime, after);
+        QFETCH(int, authority);
+        QFETCH(int, backupOnOff);
+        QFETCH(bool, taken);
+        const QString nextDay = QStringLiteral("令和08年12月11日");
+        tc->ctx.currentAccount.authority = static_cast<Authority>(authority);
+        tc->ctx.optionValues.backupOnOff = backupOnOff;
+        tc->clock.set(QDateTime(QDate(2026, 12, 10), QTime(23, 59, 58)));
+        BoardController board(tc->ctx);
+        board.load();
+        if (authority == 2)
+            board.model().setBedEntry(1, Tanaka); // not yet stored: the copy holds it all the same
+        QVERIFY(!board.followClock().turned);
+
+        tc->clock.set(QDateTime(QDate(2026, 12, 11), after));
+        const BoardController::DayTurn turn = board.followClock();
+        QVERIFY(turn.turned);
+        QCOMPARE(turn.snapshotTaken, taken);
+        QCOMPARE(turn.endedDay, Today);
+        QCOMPARE(tc->store->snapshots().contains(Today), taken);
+        if (taken) {
+            QStringList lines;
+            QString error;
+            QVERIFY(textfile::readLines(tc->path("BackUp/" + Today + "/" + layoutfile::Beds), &lines, &error));
+            QCOMPARE(lines.value(1), Tanaka);
+        }
+        QCOMPARE(tc->ctx.todayEraDate, nextDay);
+        const QStringList expected = taken ? QStringList {nextDay, Today, PastDay} : QStringList {nextDay, PastDay};
+        QCOMPARE(board.dates(), expected);
+        QVERIFY(board.showsToday());
+
+        // Once per day: the next seconds of the same day take nothing more.
+        QDir(tc->path("BackUp/" + Today)).removeRecursively();
+        tc->clock.set(QDateTime(QDate(2026, 12, 11), QTime(0, 0, 59)));
+        QVERIFY(!board.followClock().turned);
+        QVERIFY(!tc->store->snapshots().contains(Today));
+    }
+
+    // A past day on the board stays on it when the list grows at midnight;
+    // a clock set back changes nothing.
+    void dayTurnKeepsThePastDayShown()
+    {
+        tc->ctx.optionValues.backupOnOff = 1;
+        tc->clock.set(QDateTime(QDate(2026, 12, 10), QTime(23, 59, 58)));
+        BoardController board(tc->ctx);
+        board.load();
+        board.model().setBedEntry(1, Tanaka);
+        QVERIFY(board.saveLayout());
+        QVERIFY(board.changeDisplayDate(1));
+        QCOMPARE(board.snapshotFolder(), PastDay);
+        tc->clock.set(QDateTime(QDate(2026, 12, 11), QTime(0, 0, 5)));
+        QVERIFY(board.followClock().snapshotTaken);
+        QCOMPARE(board.dates(), (QStringList {QStringLiteral("令和08年12月11日"), Today, PastDay}));
+        QCOMPARE(board.snapshotFolder(), PastDay);
+        QVERIFY(board.model().bedEntry(1).isEmpty()); // still the past day's board
+
+        tc->clock.set(QDateTime(QDate(2026, 12, 10), QTime(12, 0)));
+        QVERIFY(!board.followClock().turned);
+        QCOMPARE(board.dates().size(), 3);
+    }
+
     void selection()
     {
         BoardController board(tc->ctx);

@@ -207,6 +207,34 @@ private slots:
         QCOMPARE(b.board->dates(), (QStringList {"令和08年12月10日", day1}));
     }
 
+    // Midnight with two boards open: exactly one terminal takes the ended
+    // day's snapshot, the other is told it was taken; both then show the
+    // new day first and the ended day in their lists.
+    void dayEndSnapshotTakenOnce()
+    {
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        Terminal a(s.connectionString(), "a"), b(s.connectionString(), "b");
+        QCOMPARE(int(a.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
+        const QString ended = QStringLiteral("令和08年12月10日"), next = QStringLiteral("令和08年12月11日");
+        for (Terminal *t : {&a, &b}) {
+            t->t.ctx.optionValues.backupOnOff = 1;
+            t->t.clock.set(QDateTime(QDate(2026, 12, 11), QTime(0, 0, 3)));
+        }
+        const BoardController::DayTurn first = b.board->followClock();
+        const BoardController::DayTurn second = a.board->followClock();
+        QVERIFY(first.snapshotTaken);
+        QVERIFY(!first.takenElsewhere);
+        QVERIFY(!second.snapshotTaken);
+        QVERIFY(second.takenElsewhere);
+        QVERIFY(a.t.prompter.asked.isEmpty()); // nothing to tell the nurse
+        QCOMPARE(a.store->snapshots(), QStringList {ended});
+        QCOMPARE(a.board->dates(), (QStringList {next, ended}));
+        QCOMPARE(b.board->dates(), (QStringList {next, ended}));
+        QVERIFY(a.board->changeDisplayDate(1));
+        QCOMPARE(a.model().bedEntry(3), SatoKey);
+    }
+
     // The record a move needs is gone when B acts: A discharged the patient
     // B still shows, or erased the kept record B's chooser still lists. B
     // is told of the other terminal, never the error report, and shows the

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -67,6 +68,48 @@ private slots:
                  QStringLiteral("佐藤_一郎_昭和10年5月3日"));
         QCOMPARE(scalar(db, QStringLiteral("select count(*) from ward_bed")).toInt(), 240);
         QCOMPARE(scalar(db, QStringLiteral("select count(*) from velto_schema")).toInt(), 1);
+    }
+
+    // A database the previous version made, with its ward in it, is
+    // brought to this version in place at the first start: the ward kept,
+    // the unused columns gone, the day-end table there.
+    void previousVersionUpgradedInPlace()
+    {
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        QSqlDatabase db = s.connect(QStringLiteral("a"));
+        QFile script(qEnvironmentVariable("VELTO_SOURCE_DIR") + QStringLiteral("/tests/store/data/ward-schema-2.sql"));
+        QVERIFY2(script.open(QIODevice::ReadOnly), qPrintable(script.fileName()));
+        QSqlQuery q(db);
+        for (const QString &statement : QString::fromUtf8(script.readAll()).split(QStringLiteral(";\n"))) {
+            QStringList lines = statement.split(QLatin1Char('\n'));
+            lines.removeIf([](const QString &l) { return l.startsWith(QStringLiteral("--")); });
+            const QString sql = lines.join(QLatin1Char('\n')).trimmed();
+            if (!sql.isEmpty())
+                QVERIFY2(q.exec(sql), qPrintable(sql + q.lastError().text()));
+        }
+        QString error;
+        QCOMPARE(wardschema::storedVersion(db, &error), 2);
+
+        QVERIFY2(wardschema::migrate(db, &error), qPrintable(error));
+        QCOMPARE(wardschema::storedVersion(db, &error), wardschema::latestVersion());
+        QCOMPARE(scalar(db, QStringLiteral("select entry from ward_bed where bed = 3")).toString(),
+                 QStringLiteral("佐藤_一郎_昭和10年5月3日"));
+        QCOMPARE(scalar(db, QStringLiteral("select number from ward_room where room = 0")).toString(),
+                 QStringLiteral("501"));
+        QCOMPARE(scalar(db, QStringLiteral("select convert_from(content, 'SJIS') from patient_record")).toString(),
+                 QStringLiteral("000:12345\r\n001:佐藤\r\n"));
+        QCOMPARE(scalar(db, QStringLiteral("select day from snapshot_day")).toString(),
+                 QStringLiteral("令和08年12月09日"));
+        QCOMPARE(scalar(db, QStringLiteral("select staff_name from ward_history")).toString(), QStringLiteral("山田"));
+        QCOMPARE(scalar(db, QStringLiteral("select count(*) from information_schema.columns"
+                                           " where table_name = 'patient_record' and column_name like 'saved%'"))
+                     .toInt(),
+                 0);
+        QVERIFY(
+            q.exec(QStringLiteral("insert into day_end_snapshot (day, taken_by) values ('令和08年12月10日', 'a')")));
+        QVERIFY(
+            !q.exec(QStringLiteral("insert into day_end_snapshot (day, taken_by) values ('令和08年12月10日', 'b')")));
     }
 
     void newerDatabaseIsRefusedUntouched()

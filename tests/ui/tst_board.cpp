@@ -1103,6 +1103,34 @@ private slots:
         QTRY_COMPARE(clock->text(), wallClockText(tc->clock.now()));
     }
 
+    // A wall left on over midnight takes the ended day's snapshot by
+    // itself and shows the new day: its date first in the list, its clock,
+    // and its moves counted from none.
+    void wallOverMidnightTakesTheDaysSnapshot()
+    {
+        tc->ctx.currentAccount = {"Administrator", Authority::Full, QStringLiteral("管理者"), "secret"};
+        tc->ctx.optionValues.backupOnOff = 1;
+        tc->clock.set(QDateTime(QDate(2026, 12, 10), QTime(23, 59, 59)));
+        WardBoardWindow w(tc->ctx);
+        w.resize(1280, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(&w, Qt::Key_F11);
+        QVERIFY(w.wallMode());
+        auto *dates = w.findChild<QComboBox *>("cmbDate");
+        auto *clock = w.findChild<QLabel *>("lblWallClock");
+        QVERIFY(dates && clock);
+        QCOMPARE(dates->itemText(0), QStringLiteral("令和08年12月10日（木）"));
+
+        tc->clock.set(QDateTime(QDate(2026, 12, 11), QTime(0, 0, 2)));
+        QTRY_COMPARE(dates->itemText(0), QStringLiteral("令和08年12月11日（金）"));
+        QCOMPARE(dates->itemText(1), QStringLiteral("令和08年12月10日（木）"));
+        QVERIFY(QFileInfo(tc->path("BackUp/" + Today + "/" + layoutfile::Beds)).isFile());
+        QVERIFY(w.wallMode());
+        QTRY_COMPARE(clock->text(), wallClockText(tc->clock.now()));
+        QVERIFY(tc->prompter.asked.isEmpty());
+    }
+
     // Closing the wall (the window manager's close, Alt+F4) asks for the
     // password as F11 does: cancelled or wrong, the wall stays and no
     // backup runs; the right one closes the board with the day's backup.

@@ -4,6 +4,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <algorithm>
 
 #include "connectionstring.h"
@@ -815,13 +816,43 @@ bool PgStore::todayLayoutFiles(QList<QPair<QString, QByteArray>> *files, QString
 
 SnapshotCopy PgStore::takeSnapshot(const QString &day, const QString &keepIfPresent)
 {
+    return copySnapshot(day, keepIfPresent, false);
+}
+
+SnapshotCopy PgStore::takeDayEndSnapshot(const QString &day, const QString &keepIfPresent)
+{
+    return copySnapshot(day, keepIfPresent, true);
+}
+
+SnapshotCopy PgStore::copySnapshot(const QString &day, const QString &keepIfPresent, bool dayEnd)
+{
     if (!m_thread->onThread())
-        return onConnection(SnapshotCopy(), [&] { return takeSnapshot(day, keepIfPresent); });
+        return onConnection(SnapshotCopy(), [&] { return copySnapshot(day, keepIfPresent, dayEnd); });
     SnapshotCopy r;
     QSqlDatabase d = db();
     QString error;
     if (day.isEmpty() || !d.transaction())
         return r;
+    if (dayEnd) {
+        // The day's one claim: a terminal that finds it taken waits here
+        // for the first one's commit and then copies nothing.
+        QSqlQuery claim = prepared(
+            d, QStringLiteral("insert into day_end_snapshot (day, taken_by) values (?, ?) on conflict do nothing"));
+        claim.addBindValue(day);
+        claim.addBindValue(QSysInfo::machineHostName());
+        if (!exec(claim, &error)) {
+            d.rollback();
+            r.started = true;
+            r.failed << day + QStringLiteral(": ") + error;
+            return r;
+        }
+        if (claim.numRowsAffected() < 1) {
+            d.rollback();
+            r.started = true;
+            r.takenElsewhere = true;
+            return r;
+        }
+    }
     // The day's files: the records in their beds' ward, the layout and the
     // facility information, as the folder store's "DB" holds them.
     QList<QPair<QString, QByteArray>> files;
@@ -904,7 +935,8 @@ bool PgStore::removeSnapshot(const QString &name, const QList<HistoryEvent> &eve
 bool PgStore::isEmptyWard(bool *empty, QString *error)
 {
     if (!m_thread->onThread())
-        return onConnection(false, [&] { return isEmptyWard(empty, error); }, LongCallMs);
+        return onConnection(
+            false, [&] { return isEmptyWard(empty, error); }, LongCallMs);
     QSqlQuery q = prepared(db(), QStringLiteral("select (select count(*) from patient_record)"
                                                 " + (select count(*) from snapshot_day)"
                                                 " + (select count(*) from ward_bed where entry <> ''),"
@@ -933,7 +965,8 @@ bool PgStore::isEmptyWard(bool *empty, QString *error)
 bool PgStore::importWard(const WardImage &ward, QString *error)
 {
     if (!m_thread->onThread())
-        return onConnection(false, [&] { return importWard(ward, error); }, LongCallMs);
+        return onConnection(
+            false, [&] { return importWard(ward, error); }, LongCallMs);
     QList<StaffAccount> rows;
     if (!staffRows(ward.settings, &rows, error))
         return false;
@@ -1029,7 +1062,8 @@ bool PgStore::importWard(const WardImage &ward, QString *error)
 bool PgStore::readWard(WardImage *ward, QString *error)
 {
     if (!m_thread->onThread())
-        return onConnection(false, [&] { return readWard(ward, error); }, LongCallMs);
+        return onConnection(
+            false, [&] { return readWard(ward, error); }, LongCallMs);
     WardImage w;
     const StoredLayout l = readLayout(QString());
     if (l.beds.state != StoreRead::Read) {

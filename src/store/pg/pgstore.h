@@ -62,6 +62,7 @@ public:
                                QString *error) override;
     QStringList snapshots() override;
     SnapshotCopy takeSnapshot(const QString &day, const QString &keepIfPresent) override;
+    SnapshotCopy takeDayEndSnapshot(const QString &day, const QString &keepIfPresent) override;
     bool removeSnapshot(const QString &name, const QList<HistoryEvent> &events, QString *error) override;
     SettingsStore *wardSettings() override;
     // Also watches the connection (every heartbeatMs) while a listener is set.
@@ -81,8 +82,7 @@ public:
 private:
     // Runs f on the connection's thread, bounded (see DatabaseThread);
     // whenLost at once while the heartbeat waits for the server.
-    template <class R, class F>
-    R onConnection(R whenLost, F &&f, int deadlineMs = DatabaseThread::CallDeadlineMs);
+    template <class R, class F> R onConnection(R whenLost, F &&f, int deadlineMs = DatabaseThread::CallDeadlineMs);
     // Tells the listener, on the thread that set it.
     void tell(Event event);
     QSqlDatabase db() const;
@@ -91,6 +91,7 @@ private:
     // Tells the other terminals' boards that the ward changed.
     bool notifyOthers(QSqlDatabase &d, QString *error);
     bool todayLayoutFiles(QList<QPair<QString, QByteArray>> *files, QString *error);
+    SnapshotCopy copySnapshot(const QString &day, const QString &keepIfPresent, bool dayEnd);
 
     QString m_connectionString;
     QString m_lockPath;

@@ -54,6 +54,15 @@ const QList<QStringList> &migrations()
                            " room text not null, bed text not null, patient_key text not null,"
                            " detail text not null)"),
         },
+        {
+            // The snapshot of a day that ended with boards open: one row
+            // per day, so that exactly one terminal takes it.
+            QStringLiteral("create table day_end_snapshot (day text primary key, taken_by text not null,"
+                           " taken_at timestamptz not null default now())"),
+            // Who saved a record and when are the record's own lines; these
+            // columns were never written.
+            QStringLiteral("alter table patient_record drop column saved_by, drop column saved_at"),
+        },
     };
     return all;
 }
