@@ -5,6 +5,7 @@
 // Usage: screenshots <folder>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QTest>
@@ -242,6 +243,18 @@ int main(int argc, char *argv[])
         w.changeDisplayDate(1);
         save(w, QStringLiteral("board-past-day.png"));
         w.changeDisplayDate(0);
+        {
+            // The patient search, typed as a nurse would (Ctrl+F, a given name).
+            w.resize(1280, 800);
+            QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+            auto *find = w.findChild<QLineEdit *>(QStringLiteral("findPatient"));
+            for (const QChar c : QStringLiteral("和子"))
+                QTest::sendKeyEvent(QTest::Click, find, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::keyClick(find, Qt::Key_Return);
+            save(w, QStringLiteral("board-find.png"));
+            find->clear();
+            w.resize(Maximised);
+        }
         w.setWallMode(true);
         QTest::qWait(50);
         save(w, QStringLiteral("board-wall.png"));

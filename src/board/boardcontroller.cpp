@@ -5,6 +5,7 @@
 #include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/eradate.h"
+#include "record/recordfile.h"
 #include "store/wardstore.h"
 #include "wardlayout.h"
 
@@ -12,7 +13,9 @@ namespace velto {
 
 BoardController::BoardController(AppContext &ctx)
     : m_ctx(ctx)
+    , m_finder([this](const QString &entry) { return readFindFields(entry); })
 {
+    QObject::connect(&m_model, &BoardModel::bedChanged, [this](int bed) { m_finder.forgetBed(bed); });
     if (m_ctx.store)
         m_ctx.store->setChangeListener([this](WardStore::Event e) { storeEvent(e); });
 }
@@ -72,6 +75,7 @@ void BoardController::otherTerminalChanged()
     setDates(buildDateList(m_ctx));
     m_model.reset();
     loadWardLayout(m_ctx, m_model, QString());
+    m_finder.forgetAll(); // records may have changed under unchanged beds
     if (m_onReloaded)
         m_onReloaded();
 }
@@ -92,6 +96,7 @@ void BoardController::load()
     setDates(buildDateList(m_ctx));
     m_model.reset();
     loadWardLayout(m_ctx, m_model, QString());
+    m_finder.forgetAll();
 }
 
 bool BoardController::selectBed(int bed)
@@ -117,6 +122,7 @@ bool BoardController::changeDisplayDate(int index)
 {
     if (!velto::changeDisplayDate(m_ctx, m_model, m_dates, index))
         return false;
+    m_finder.forgetAll(); // the same patient's record of another day
     if (index == 0 && m_changedWhileAway) {
         // Another terminal took or deleted a snapshot meanwhile.
         m_changedWhileAway = false;
@@ -173,6 +179,7 @@ void BoardController::recordSaved(int bed, const QString &key)
     if (!BoardModel::isBed(bed))
         return;
     m_model.setBedEntry(bed, key);
+    m_finder.forgetBed(bed); // its ID or reading may have changed with the same key
     LayoutLines stored;
     QString error;
     if (wardLayoutLines(m_model, &stored, &error))
@@ -187,6 +194,29 @@ bool BoardController::layoutWithBedEntry(int bed, const QString &key, WardChange
 bool BoardController::keyTakenByOtherBed(int bed, const QString &key) const
 {
     return entryInUse(m_model, key, bed);
+}
+
+QList<int> BoardController::findPatients(const QString &query, bool namesHidden)
+{
+    return m_finder.find(m_model, query, namesHidden);
+}
+
+std::optional<PatientFindFields> BoardController::readFindFields(const QString &entry)
+{
+    if (!m_ctx.store)
+        return std::nullopt;
+    const RecordRef ref = showsToday() ? RecordRef::today(entry) : RecordRef::inSnapshot(snapshotFolder(), entry);
+    QByteArray bytes;
+    QString error;
+    // Quietly: a record that cannot be read is found by the bed's names, and
+    // its own window reports the fault when it is opened.
+    const StoreRead read = m_ctx.store->readRecord(ref, &bytes, &error);
+    if (read != StoreRead::Read) {
+        // Without the server: what this terminal last read of it.
+        if (read != StoreRead::Failed || m_ctx.store->reachable() || !m_ctx.store->lastReadRecord(ref, &bytes))
+            return std::nullopt;
+    }
+    return findFieldsOf(decodePatientRecord(bytes));
 }
 
 bool BoardController::saveLayout()
@@ -242,6 +272,7 @@ BoardController::DayTurn BoardController::followClock()
             m_ctx.displayDateIndex = 0;
             m_model.reset();
             loadWardLayout(m_ctx, m_model, QString());
+            m_finder.forgetAll(); // today's records now
         }
     }
     return turn;

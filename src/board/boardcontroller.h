@@ -8,6 +8,7 @@
 #include "bedops.h"
 #include "boardcommands.h"
 #include "boardmodel.h"
+#include "patientfind.h"
 #include "store/wardstore.h"
 
 namespace velto {
@@ -78,6 +79,11 @@ public:
     // Asked when another terminal's change arrives: true holds it back.
     void setHoldCheck(std::function<bool()> check) { m_holdCheck = std::move(check); }
 
+    // The beds whose patient matches query, in bed order; by patient ID
+    // alone with names hidden. The shown day's records are read once per bed
+    // and kept until that bed or its record changes.
+    QList<int> findPatients(const QString &query, bool namesHidden);
+
     // Writes today's layout; false when it was not written.
     bool saveLayout();
     // The board closes: today's layout is written when the account may write
@@ -97,6 +103,8 @@ public:
     DayTurn followClock();
 
 private:
+    std::optional<PatientFindFields> readFindFields(const QString &entry);
+
     AppContext &m_ctx;
     BoardModel m_model;
     QStringList m_dates;
@@ -108,6 +116,7 @@ private:
     QDate m_day;                     // the day the board shows as today
     std::function<void()> m_onReloaded;
     std::function<bool()> m_holdCheck;
+    PatientFinder m_finder;
 };
 
 } // namespace velto

@@ -105,6 +105,19 @@ public:
     }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 
+    // Found by the patient search: a thick dark frame on pale yellow, which
+    // reads in grey too. The current one is framed as if it had the focus
+    // while the search box keeps the keyboard.
+    void setFindMarks(bool found, bool current)
+    {
+        if (found == m_found && current == m_current)
+            return;
+        m_found = found;
+        m_current = current;
+        update();
+    }
+    bool found() const { return m_found; }
+
 protected:
     // A white card with a thin border, drawn directly: 240 styled buttons
     // made the board slow to open.
@@ -112,9 +125,18 @@ protected:
     {
         QPainter p(this);
         const QRect r = rect().adjusted(0, 0, -1, -1);
-        p.fillRect(r, isDown() ? QColor(0xdd, 0xe6, 0xf5) : QColor(Qt::white));
-        if (hasFocus()) {
-            p.setPen(QPen(QColor(0x1a, 0x55, 0xc0), 2));
+        const QColor card = m_found ? QColor(0xff, 0xf0, 0x9a) : QColor(Qt::white);
+        p.fillRect(r, isDown() ? QColor(0xdd, 0xe6, 0xf5) : card);
+        const QColor focusColour(0x1a, 0x55, 0xc0);
+        const bool focused = hasFocus() || m_current;
+        if (m_found) {
+            // The frame in the focus colour on the one the board is on: a
+            // second frame inside would crowd the name.
+            const QColor frame = focused ? focusColour : QColor(0x8a, 0x3c, 0x00);
+            p.setPen(QPen(frame, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            p.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+        } else if (focused) {
+            p.setPen(QPen(focusColour, 2));
             p.drawRect(rect().adjusted(1, 1, -1, -1));
         } else {
             p.setPen(QColor(0x90, 0x90, 0x90));
@@ -152,6 +174,33 @@ protected:
         QPushButton::focusInEvent(e);
         m_board->bedFocused(m_bed);
     }
+    // The arrows go to the bed drawn next to this one; Space, Enter and the
+    // menu key open the bed's menu at the bed.
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if ((e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            switch (e->key()) {
+            case Qt::Key_Left:
+                return m_board->stepBedFocus(m_bed, BedStep::Left);
+            case Qt::Key_Right:
+                return m_board->stepBedFocus(m_bed, BedStep::Right);
+            case Qt::Key_Up:
+                return m_board->stepBedFocus(m_bed, BedStep::Up);
+            case Qt::Key_Down:
+                return m_board->stepBedFocus(m_bed, BedStep::Down);
+            case Qt::Key_Space:
+            case Qt::Key_Enter:
+            case Qt::Key_Return:
+            case Qt::Key_Menu:
+                if (!e->isAutoRepeat())
+                    m_board->openBedMenuAtBed(m_bed);
+                return;
+            default:
+                break;
+            }
+        }
+        QPushButton::keyPressEvent(e);
+    }
     void dragEnterEvent(QDragEnterEvent *e) override { acceptBed(e); }
     void dragMoveEvent(QDragMoveEvent *e) override { acceptBed(e); }
     void dropEvent(QDropEvent *e) override
@@ -186,6 +235,8 @@ private:
     int m_fitPixels = 0;
     BedCaptionFit m_fit;
     int m_bed;
+    bool m_found = false;
+    bool m_current = false;
 };
 
 // A room: its number at the top (elided, in black or white against the
@@ -426,6 +477,15 @@ WardBoardWindow::WardBoardWindow(AppContext &ctx, QWidget *parent)
     m_movesTimer->setInterval(300);
     connect(m_movesTimer, &QTimer::timeout, this, [this] { showDayMoves(); });
     connect(&model(), &BoardModel::bedChanged, m_movesTimer, qOverload<>(&QTimer::start));
+    // The search follows the beds: once after a burst of changes.
+    m_refindTimer = new QTimer(this);
+    m_refindTimer->setSingleShot(true);
+    m_refindTimer->setInterval(0);
+    connect(m_refindTimer, &QTimer::timeout, this, [this] { refindPatients(); });
+    connect(&model(), &BoardModel::bedChanged, this, [this] {
+        if (!m_findBox->text().isEmpty())
+            m_refindTimer->start();
+    });
     auto *clockTimer = new QTimer(this);
     clockTimer->setInterval(1000);
     connect(clockTimer, &QTimer::timeout, this, [this] {
@@ -444,6 +504,7 @@ WardBoardWindow::WardBoardWindow(AppContext &ctx, QWidget *parent)
     m_board.setHoldCheck(userBusy);
     m_board.setReloadedCallback([this] {
         fillDateBox(m_board.dateLabels(), m_board.displayDateIndex());
+        refindPatients();
         updateCommandStates();
     });
     {
@@ -481,7 +542,34 @@ void WardBoardWindow::buildUi()
     m_toolBar = tools;
     tools->setObjectName(QStringLiteral("Toolbar1"));
     buildToolBar(tools);
-    layout->addWidget(tools);
+    {
+        // The patient search, at the toolbar's right end (Ctrl+F).
+        auto *toolRow = new QHBoxLayout;
+        toolRow->setContentsMargins(0, 0, 8, 0);
+        toolRow->setSpacing(0);
+        toolRow->addWidget(tools, 1);
+        layout->addLayout(toolRow);
+        m_findBox = new QLineEdit(this);
+        m_findBox->setObjectName(QStringLiteral("findPatient"));
+        m_findBox->setPlaceholderText(boardtext::FindPlaceholder);
+        m_findBox->setToolTip(boardtext::FindTip);
+        m_findBox->setClearButtonEnabled(true);
+        m_findBox->setMinimumWidth(m_findBox->fontMetrics().horizontalAdvance(boardtext::FindPlaceholder) + 48);
+        m_findBox->installEventFilter(this);
+        toolRow->addWidget(m_findBox);
+        connect(m_findBox, &QLineEdit::textChanged, this, [this] { findPatients(); });
+        connect(m_findBox, &QLineEdit::returnPressed, this, [this] { goToNextFound(); });
+        auto *find = new QAction(this);
+        find->setObjectName(QStringLiteral("findPatientKey"));
+        find->setShortcut(QKeySequence::Find);
+        connect(find, &QAction::triggered, this, [this] {
+            if (m_wallMode)
+                return;
+            m_findBox->setFocus(Qt::ShortcutFocusReason);
+            m_findBox->selectAll();
+        });
+        addAction(find);
+    }
 
     auto *dateRow = new QHBoxLayout;
     dateRow->setContentsMargins(8, 4, 8, 4);
@@ -564,6 +652,12 @@ void WardBoardWindow::buildUi()
     m_emptyWardHint->hide();
     layout->addWidget(m_emptyWardHint);
     layout->addWidget(buildRooms(), 1);
+    // The status line: always there, so the rooms never move when it speaks.
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_status->setContentsMargins(8, 2, 8, 2);
+    m_status->setMinimumHeight(m_status->fontMetrics().height() + 4);
+    layout->addWidget(m_status);
 
     connect(m_dateBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
         if (!m_fillingDates && index >= 0)
@@ -729,6 +823,7 @@ void WardBoardWindow::changeDisplayDate(int index)
             m_fillingDates = false;
         }
     });
+    refindPatients(); // that day's records
     updateCommandStates();
 }
 
@@ -859,6 +954,7 @@ void WardBoardWindow::runCommand(BoardCommand command, BoardOrigin surface)
         break;
     case BoardCommand::EditRecord:
         openRecord(bed);
+        refindPatients(); // a saved ID or reading under the same bed
         break;
     case BoardCommand::Discharge:
         m_board.discharge(bed);
@@ -884,6 +980,7 @@ void WardBoardWindow::runCommand(BoardCommand command, BoardOrigin surface)
     case BoardCommand::Options:
         runOptions(m_ctx, this);
         showAll(); // names hidden or shown
+        refindPatients();
         break;
     case BoardCommand::Backup:
         makeBackup();
@@ -919,14 +1016,133 @@ void WardBoardWindow::bedClicked(int bed)
     if (!m_board.selectBed(bed))
         return;
     updateCommandStates();
-    showPopupMenu();
+    showPopupMenu(QCursor::pos());
+}
+
+void WardBoardWindow::openBedMenuAtBed(int bed)
+{
+    if (m_wallMode || !m_board.selectBed(bed))
+        return;
+    updateCommandStates();
+    // Over the bed, wherever the mouse is: the keyboard chose it.
+    QPushButton *b = m_beds.at(bed);
+    showPopupMenu(b->mapToGlobal(b->rect().center()));
+}
+
+void WardBoardWindow::stepBedFocus(int from, BedStep step)
+{
+    if (m_wallMode)
+        return;
+    QList<QRect> drawn;
+    drawn.reserve(m_beds.size());
+    for (QPushButton *b : std::as_const(m_beds))
+        drawn << (b->isVisibleTo(this) ? QRect(b->mapTo(this, QPoint(0, 0)), b->size()) : QRect());
+    if (QPushButton *next = bedButton(neighbourBed(drawn, from, step)))
+        next->setFocus(Qt::OtherFocusReason);
 }
 
 void WardBoardWindow::bedFocused(int bed)
 {
     if (!m_board.selectBed(bed))
         return;
+    if (m_currentFound >= 0 && m_currentFound != bed) {
+        m_currentFound = -1; // the focus frame shows where the board is now
+        showFindMarks();
+    }
     updateCommandStates();
+}
+
+void WardBoardWindow::findPatients()
+{
+    const QString query = m_findBox->text();
+    m_found = m_board.findPatients(query, namesHidden());
+    m_foundIndex = -1;
+    m_currentFound = -1;
+    if (query.trimmed().isEmpty())
+        m_status->clear();
+    else if (m_found.isEmpty())
+        m_status->setText(boardtext::FindNone);
+    if (!m_found.isEmpty())
+        goToFound(0);
+    showFindMarks();
+}
+
+void WardBoardWindow::refindPatients()
+{
+    // The beds or the records changed under the search: its marks follow,
+    // the board stays on the bed it is on.
+    if (m_findBox->text().isEmpty())
+        return;
+    const int on = m_foundIndex >= 0 ? m_found.value(m_foundIndex) : -1;
+    m_found = m_board.findPatients(m_findBox->text(), namesHidden());
+    m_foundIndex = m_found.indexOf(on);
+    if (m_foundIndex < 0)
+        m_currentFound = -1;
+    m_status->setText(m_found.isEmpty() ? boardtext::FindNone
+                                        : boardtext::findResult(int(m_found.size()), m_foundIndex + 1));
+    showFindMarks();
+}
+
+void WardBoardWindow::goToNextFound()
+{
+    if (m_found.isEmpty())
+        refindPatients(); // a record may have changed since
+    if (m_found.isEmpty())
+        return;
+    goToFound((m_foundIndex + 1) % int(m_found.size()));
+    showFindMarks();
+}
+
+void WardBoardWindow::goToFound(int index)
+{
+    m_foundIndex = index;
+    const int bed = m_found.at(index);
+    m_status->setText(boardtext::findResult(int(m_found.size()), index + 1));
+    if (m_findBox->hasFocus()) {
+        // The box keeps the keyboard for the next Enter; the bed is chosen
+        // for the menus and toolbar, and framed as if it had the focus.
+        m_currentFound = bed;
+        m_board.selectBed(bed);
+        updateCommandStates();
+    } else if (QPushButton *b = bedButton(bed)) {
+        b->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void WardBoardWindow::showFindMarks()
+{
+    for (int bed = 0; bed < m_beds.size(); ++bed)
+        static_cast<BedButton *>(m_beds.at(bed))->setFindMarks(m_found.contains(bed), bed == m_currentFound);
+}
+
+void WardBoardWindow::leaveFindBox()
+{
+    // To the bed the search is on (or the one chosen before), to act on it.
+    const int bed = m_currentFound >= 0 ? m_currentFound : m_board.selectedBed();
+    if (QPushButton *b = bedButton(bed))
+        b->setFocus(Qt::OtherFocusReason);
+}
+
+bool WardBoardWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_findBox && e->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(e);
+        if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Down) {
+            leaveFindBox();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+bool WardBoardWindow::bedMarkedFound(int bed) const
+{
+    return BoardModel::isBed(bed) && static_cast<BedButton *>(m_beds.at(bed))->found();
+}
+
+QString WardBoardWindow::statusText() const
+{
+    return m_status->text();
 }
 
 bool WardBoardWindow::dropOnBed(int target)
@@ -936,11 +1152,10 @@ bool WardBoardWindow::dropOnBed(int target)
     return changed;
 }
 
-void WardBoardWindow::showPopupMenu()
+void WardBoardWindow::showPopupMenu(const QPoint &globalPos)
 {
-    // At the mouse pointer even when the bed was clicked with the keyboard.
     if (m_popupRunner)
-        m_popupRunner(*m_popup, QCursor::pos());
+        m_popupRunner(*m_popup, globalPos);
 }
 
 void WardBoardWindow::openRecord(int bed)
@@ -1067,12 +1282,16 @@ bool WardBoardWindow::setWallMode(bool on)
     m_popup->close();
     m_menuBar->setVisible(!on);
     m_toolBar->setVisible(!on);
+    m_findBox->setVisible(!on);
     // The wall keeps the day's counts, not the date controls.
     for (QWidget *w : m_dateRow->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         w->setVisible(!on || w == m_occupancy || w == m_dayMoves || w == m_snapshotBanner);
     m_wallClock->setVisible(on);
-    if (on)
+    m_status->setVisible(!on);
+    if (on) {
+        m_findBox->clear(); // the wall shows no search
         showWallClock();
+    }
     applyWallFonts();
     for (QPushButton *b : std::as_const(m_beds))
         b->setFocusPolicy(on ? Qt::NoFocus : Qt::StrongFocus);
@@ -1119,6 +1338,7 @@ void WardBoardWindow::logOut()
     if (m_wallMode || m_closed)
         return; // the wall is left first, with its password
     m_popup->close();
+    m_findBox->clear(); // the next nurse does not see whom this one looked for
     keepGeometry();
     m_ctx.loginAttempts = 0; // three tries, as at start
     done(LoggedOut);

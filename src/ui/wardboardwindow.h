@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "board/bedneighbour.h"
 #include "board/boardcommands.h"
 #include "board/boardcontroller.h"
 #include "board/boardview.h"
@@ -91,6 +92,16 @@ public:
     void bedFocused(int bed);
     // End of a bed move on target.
     bool dropOnBed(int target);
+    // The keyboard on a bed: the focus to the bed drawn next to it that way
+    // (it stays at the board's edge), and the bed's menu placed at the bed.
+    void stepBedFocus(int from, BedStep step);
+    void openBedMenuAtBed(int bed);
+
+    // The patient search's marks as drawn: found, and the one it is on.
+    bool bedMarkedFound(int bed) const;
+    QList<int> foundBeds() const { return m_found; }
+    // The board's status line.
+    QString statusText() const;
 
     // The board's read-only reason as shown; empty while it can change.
     QString readOnlyText() const;
@@ -159,7 +170,14 @@ private:
     void showBed(int bed);
     void showRoom(int room);
     bool namesHidden() const;
-    void showPopupMenu();
+    void showPopupMenu(const QPoint &globalPos);
+    void findPatients();
+    void refindPatients();
+    void goToNextFound();
+    void goToFound(int index);
+    void showFindMarks();
+    void leaveFindBox();
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void openRecord(int bed);
     void startBedMove(int bed);
     void readmit(int bed);
@@ -181,6 +199,12 @@ private:
     QLabel *m_dayMoves = nullptr;  // the shown day's admissions and discharges
     QLabel *m_wallClock = nullptr; // the wall's date and time
     QTimer *m_movesTimer = nullptr;
+    QLineEdit *m_findBox = nullptr;
+    QLabel *m_status = nullptr;
+    QTimer *m_refindTimer = nullptr;
+    QList<int> m_found;    // the beds the search box finds, in bed order
+    int m_foundIndex = -1; // the one it is on; -1 before Enter picks one
+    int m_currentFound = -1;
     QFont m_countFont;
     QWidget *m_dateRow = nullptr;
     QMenuBar *m_menuBar = nullptr;

@@ -3,6 +3,8 @@
 #include "board/boardcontroller.h"
 #include "board/wardlayout.h"
 #include "core/textfile.h"
+#include "record/recordfields.h"
+#include "record/recordfile.h"
 #include "support/testcontext.h"
 
 using namespace velto;
@@ -13,6 +15,28 @@ const QString Today = QStringLiteral("令和08年12月10日");
 const QString PastDay = QStringLiteral("令和08年11月01日");
 const QString Sato = QStringLiteral("佐藤_一郎_昭和10年5月3日");
 const QString Tanaka = QStringLiteral("田中_次郎_昭和20年1月1日");
+
+// Counts the records read, to see what the search keeps.
+struct CountingStore : FolderStore {
+    using FolderStore::FolderStore;
+    int reads = 0;
+    StoreRead readRecord(const RecordRef &ref, QByteArray *bytes, QString *error) override
+    {
+        ++reads;
+        return FolderStore::readRecord(ref, bytes, error);
+    }
+};
+
+void writeRecord(TestContext &tc, const QString &key, const QString &patientId)
+{
+    PatientRecord r = newPatientRecord();
+    const QStringList parts = key.split('_');
+    r.setValue(recordkey::FamilyName, parts.at(0));
+    r.setValue(recordkey::GivenName, parts.at(1));
+    r.setValue(QStringLiteral("000"), patientId);
+    r.setValue(QStringLiteral("001"), QStringLiteral("さとう"));
+    QVERIFY(writePatientRecord(tc.ctx, RecordRef::today(key), r));
+}
 
 QString savedBed(const TestContext &tc, int bed)
 {
@@ -175,6 +199,59 @@ private slots:
         board.load();
         QCOMPARE(board.selectedBed(), 0);
         QVERIFY(board.showsToday());
+    }
+
+    // The search reads each bed's record once; it reads it again only
+    // when that bed changes (a move, a save of its record) or another day
+    // is shown, and finds the shown day's record.
+    void findKeepsWhatItRead()
+    {
+        auto *store = new CountingStore(tc->ctx.appDir);
+        tc->store.reset(store);
+        tc->ctx.store = store;
+        writeRecord(*tc, Sato, QStringLiteral("P-100"));
+        QVERIFY(QFile::copy(tc->path("DB/" + Sato), tc->path("BackUp/" + PastDay + "/" + Sato)));
+        QString error;
+        QStringList pastBeds(BoardModel::BedCount);
+        pastBeds[6] = Sato; // where the patient lies today after the move below
+        const QString past = tc->path("BackUp/" + PastDay + "/");
+        QVERIFY(textfile::writeLines(past + layoutfile::Beds, pastBeds, &error));
+        QVERIFY(textfile::writeLines(past + layoutfile::RoomNumbers, QStringList(BoardModel::RoomCount), &error));
+        QVERIFY(textfile::writeLines(past + layoutfile::RoomColours,
+                                     QStringList(BoardModel::RoomCount, QString::number(BoardModel::InitialRoomColour)),
+                                     &error));
+        BoardController board(tc->ctx);
+        board.load();
+        board.model().setBedEntry(5, Sato);
+        board.model().setBedEntry(7, Tanaka); // no record: found by the bed's names
+
+        store->reads = 0;
+        QCOMPARE(board.findPatients(QStringLiteral("さとう"), false), QList<int> {5});
+        QCOMPARE(store->reads, 2);
+        QCOMPARE(board.findPatients(QStringLiteral("p-1"), false), QList<int> {5});
+        QCOMPARE(board.findPatients(QStringLiteral("田中"), false), QList<int> {7});
+        QCOMPARE(board.findPatients(QStringLiteral("次郎"), false), QList<int> {7});
+        QCOMPARE(board.findPatients(QStringLiteral("佐藤"), true), QList<int> {});
+        QCOMPARE(store->reads, 2);
+
+        // Saved with a new ID under the same key: only that record again.
+        writeRecord(*tc, Sato, QStringLiteral("P-200"));
+        store->reads = 0;
+        board.recordSaved(5, Sato);
+        QCOMPARE(board.findPatients(QStringLiteral("P-200"), true), QList<int> {5});
+        QCOMPARE(store->reads, 1);
+
+        // Moved: the bed it went to is read, the one it left is free.
+        board.model().exchangeBeds(5, 6);
+        QCOMPARE(board.findPatients(QStringLiteral("P-200"), false), QList<int> {6});
+        QCOMPARE(store->reads, 2);
+
+        // A past day with the patient in the same bed: that day's record.
+        QVERIFY(board.changeDisplayDate(1));
+        QCOMPARE(board.findPatients(QStringLiteral("P-200"), false), QList<int> {});
+        QCOMPARE(board.findPatients(QStringLiteral("P-100"), false), QList<int> {6});
+        QVERIFY(board.changeDisplayDate(0));
+        QCOMPARE(board.findPatients(QStringLiteral("P-200"), false), QList<int> {6});
     }
 
     // One record file per patient: a key may only be saved for the bed that

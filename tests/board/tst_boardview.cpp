@@ -4,11 +4,34 @@
 #include <QFontMetrics>
 #include <QtTest>
 
+#include "board/bedneighbour.h"
 #include "board/boardmodel.h"
 #include "board/boardview.h"
+#include "board/patientfind.h"
 #include "core/history.h"
 
 using namespace velto;
+
+Q_DECLARE_METATYPE(velto::BedStep)
+
+namespace {
+
+// The beds as the board draws them: 6 rooms a row, 5 rows, each room its
+// number line and 4 rows of 2 beds; a hidden bed has no rectangle.
+QList<QRect> boardBeds(int hidden = -1)
+{
+    QList<QRect> beds;
+    const int roomW = 120, roomH = 120, label = 20, bedW = 54, bedH = 22, pad = 4, space = 2;
+    for (int bed = 0; bed < BoardModel::BedCount; ++bed) {
+        const int room = bed / BoardModel::BedsPerRoom, k = bed % BoardModel::BedsPerRoom;
+        const int x = 6 + (room % BoardModel::RoomColumns) * (roomW + 6) + pad + (k % 2) * (bedW + space);
+        const int y = 6 + (room / BoardModel::RoomColumns) * (roomH + 6) + label + (k / 2) * (bedH + space);
+        beds << (bed == hidden ? QRect() : QRect(x, y, bedW, bedH));
+    }
+    return beds;
+}
+
+} // namespace
 
 class TestBoardView : public QObject {
     Q_OBJECT
@@ -237,6 +260,98 @@ private slots:
         QVERIFY(name.startsWith(joined));
         if (name == QStringLiteral("フェルナンデス"))
             QCOMPARE(joined, name);
+    }
+
+    // The arrows go to the bed drawn next that way, across rooms and room
+    // rows; at the board's edge there is none.
+    void arrowNeighbours_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<BedStep>("step");
+        QTest::addColumn<int>("hidden");
+        QTest::addColumn<int>("to");
+        using S = BedStep;
+        QTest::newRow("right, in the room") << 0 << S::Right << -1 << 1;
+        QTest::newRow("left, in the room") << 5 << S::Left << -1 << 4;
+        QTest::newRow("down, in the room") << 1 << S::Down << -1 << 3;
+        QTest::newRow("up, in the room") << 6 << S::Up << -1 << 4;
+        QTest::newRow("right from a room's right column: the next room, same row") << 3 << S::Right << -1 << 10;
+        QTest::newRow("left into the room before, same row") << 14 << S::Left << -1 << 7;
+        QTest::newRow("down from a room's bottom row: the room below, top row") << 7 << S::Down << -1 << 49;
+        QTest::newRow("up from a room's top row: the room above, bottom row") << 48 << S::Up << -1 << 6;
+        QTest::newRow("right across the whole room row") << 35 << S::Right << -1 << 42;
+        QTest::newRow("left edge") << 48 << S::Left << -1 << -1;
+        QTest::newRow("right edge") << 41 << S::Right << -1 << -1;
+        QTest::newRow("top edge") << 9 << S::Up << -1 << -1;
+        QTest::newRow("bottom edge") << 239 << S::Down << -1 << -1;
+        QTest::newRow("a bed not shown is passed over") << 0 << S::Right << 1 << 8;
+        QTest::newRow("from a bed not shown: nowhere") << 1 << S::Right << 1 << -1;
+        QTest::newRow("outside the board") << 240 << S::Left << -1 << -1;
+    }
+    void arrowNeighbours()
+    {
+        QFETCH(int, from);
+        QFETCH(BedStep, step);
+        QFETCH(int, hidden);
+        QFETCH(int, to);
+        QCOMPARE(neighbourBed(boardBeds(hidden), from, step), to);
+    }
+
+    // Beds out of line: one that shares the row (or column) wins over a
+    // nearer one beside it; without one, the nearest that way.
+    void arrowNeighbourOutOfLine()
+    {
+        const QRect from(0, 100, 40, 20);
+        const QRect nearButBelow(50, 130, 40, 20);
+        const QRect farInTheRow(300, 110, 40, 20);
+        const QRect farBelow(300, 400, 40, 20);
+        QCOMPARE(neighbourBed({from, nearButBelow, farInTheRow}, 0, BedStep::Right), 2);
+        QCOMPARE(neighbourBed({from, nearButBelow, farBelow}, 0, BedStep::Right), 1);
+        QCOMPARE(neighbourBed({from, nearButBelow, farInTheRow}, 0, BedStep::Down), 1);
+        // Overlapping the origin's own column is not "to the right".
+        QCOMPARE(neighbourBed({from, QRect(10, 100, 40, 20)}, 0, BedStep::Right), -1);
+    }
+
+    // The search matches part of the ID, either name or reading, or the
+    // whole name: full- and half-width, hiragana and katakana, latin case
+    // alike; with names hidden only the ID.
+    void patientMatching_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("family name") << "後藤" << false << true;
+        QTest::newRow("part of the given name") << "ar" << false << true;
+        QTest::newRow("latin in another case") << "MARY" << false << true;
+        QTest::newRow("full-width latin") << "ｍａｒｙ" << false << true;
+        QTest::newRow("the whole name together") << "後藤Mary" << false << true;
+        QTest::newRow("the whole name with a full-width space") << "後藤　Mary" << false << true;
+        QTest::newRow("reading in hiragana") << "ごとう" << false << true;
+        QTest::newRow("reading in katakana") << "ゴトウ" << false << true;
+        QTest::newRow("reading in half-width katakana") << "ｺﾞﾄｳ" << false << true;
+        QTest::newRow("the whole reading") << "ごとうめあ" << false << true;
+        QTest::newRow("part of the ID") << "0123" << false << true;
+        QTest::newRow("ID in full-width, lower case") << "ａ－０１２３" << false << true;
+        QTest::newRow("another name") << "佐藤" << false << false;
+        QTest::newRow("a voiced reading is not its plain one") << "ことう" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("spaces only") << "　 " << false << false;
+        QTest::newRow("names hidden: the name finds nothing") << "後藤" << true << false;
+        QTest::newRow("names hidden: the reading finds nothing") << "ごとう" << true << false;
+        QTest::newRow("names hidden: the ID still finds") << "A-0123" << true << true;
+    }
+    void patientMatching()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, hidden);
+        QFETCH(bool, matches);
+        PatientFindFields patient;
+        patient.patientId = QStringLiteral("A-0123");
+        patient.familyName = QStringLiteral("後藤");
+        patient.givenName = QStringLiteral("Mary");
+        patient.familyReading = QStringLiteral("ごとう");
+        patient.givenReading = QStringLiteral("めあり");
+        QCOMPARE(patientMatches(patient, query, hidden), matches);
     }
 
     void wallClockShowsEraWeekdayAndTime()

@@ -568,6 +568,184 @@ private slots:
         QCOMPARE(opened, 2);
     }
 
+    // The arrows walk the beds as they are drawn, across rooms and room
+    // rows, and stop at the board's edge; Space, Enter, Return and the menu
+    // key open the bed's menu over the focused bed, wherever the mouse is.
+    void arrowKeysWalkTheBedsAndOpenTheMenuAtTheBed()
+    {
+        WardBoardWindow w(tc->ctx);
+        QList<QPoint> menuAt;
+        w.setPopupRunner([&](QMenu &, const QPoint &pos) { menuAt << pos; });
+        w.resize(1100, 760);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        bed(w, 3)->setFocus(Qt::TabFocusReason);
+        const QList<QPair<Qt::Key, int>> walk {
+            {Qt::Key_Right, 10},                                         // into the next room, same row of beds
+            {Qt::Key_Down, 12},  {Qt::Key_Down, 14}, {Qt::Key_Down, 56}, // into the room below, its top row
+            {Qt::Key_Left, 49},                                          // the room before it, its right column
+            {Qt::Key_Up, 7},                                             // the first room row again, its bottom row
+            {Qt::Key_Left, 6},   {Qt::Key_Left, 6},                      // the board's left edge
+        };
+        for (const auto &[key, to] : walk) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(QApplication::focusWidget(), bed(w, to));
+            QCOMPARE(w.controller().selectedBed(), to);
+        }
+        QVERIFY(menuAt.isEmpty());
+        const QRect onScreen(bed(w, 6)->mapToGlobal(QPoint(0, 0)), bed(w, 6)->size());
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Menu}) {
+            QTest::keyClick(bed(w, 6), key);
+            QCOMPARE(menuAt.size(), 1);
+            QVERIFY2(onScreen.contains(menuAt.takeFirst()), QByteArray::number(int(key)).constData());
+        }
+        QCOMPARE(w.controller().selectedBed(), 6);
+    }
+
+    // The search box (Ctrl+F) marks the beds whose patient it finds by name,
+    // reading or ID, goes to the first and with Enter to the next; Escape
+    // gives the keyboard to that bed. Nothing found says so; with names
+    // hidden only the ID finds; an empty box marks nothing.
+    void findPatientMarksAndWalksTheFoundBeds()
+    {
+        const auto record = [this](const QString &key, const QString &id, const QString &reading) {
+            PatientRecord r = newPatientRecord();
+            const QStringList names = key.split('_');
+            r.setValue(recordkey::FamilyName, names.at(0));
+            r.setValue(recordkey::GivenName, names.at(1));
+            r.setValue(QStringLiteral("000"), id);
+            r.setValue(QStringLiteral("001"), reading);
+            QVERIFY(writePatientRecord(tc->ctx, RecordRef::today(key), r));
+        };
+        record(Sato, QStringLiteral("P-100"), QStringLiteral("さとう"));
+        record(Suzuki, QStringLiteral("P-200"), QStringLiteral("すずき"));
+        WardBoardWindow w(tc->ctx);
+        w.setPopupRunner([](QMenu &, const QPoint &) {});
+        w.resize(1100, 760);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.model().setBedEntry(130, QStringLiteral("佐藤_花子_平成2年3月4日")); // no record yet
+        bed(w, 50)->setFocus(Qt::TabFocusReason);
+
+        auto *box = w.findChild<QLineEdit *>("findPatient");
+        QVERIFY(box);
+        QCOMPARE(box->placeholderText(), QStringLiteral("患者検索（氏名・ふりがな・患者ID）"));
+        const auto marked = [&w] {
+            QList<int> beds;
+            for (int b = 0; b < BoardModel::BedCount; ++b)
+                if (w.bedMarkedFound(b))
+                    beds << b;
+            return beds;
+        };
+        const auto typeInBox = [&](const QString &text) {
+            QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+            QCOMPARE(QApplication::focusWidget(), box);
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Backspace);
+            for (const QChar c : text) // keyClicks takes Latin-1 only
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QCOMPARE(box->text(), text);
+        };
+
+        typeInBox(QStringLiteral("佐藤"));
+        QCOMPARE(marked(), (QList<int> {0, 130}));
+        QCOMPARE(w.controller().selectedBed(), 0);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(w.statusText(), QStringLiteral("該当 2名（1/2）"));
+        if (!qEnvironmentVariableIsEmpty("VELTO_SHOTS"))
+            w.grab().save(qEnvironmentVariable("VELTO_SHOTS") + "/board-find.png");
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(w.controller().selectedBed(), 130);
+        QCOMPARE(w.statusText(), QStringLiteral("該当 2名（2/2）"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(w.controller().selectedBed(), 0);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), bed(w, 130));
+        QCOMPARE(marked(), (QList<int> {0, 130}));
+
+        typeInBox(QStringLiteral("すずき")); // the reading
+        QCOMPARE(marked(), QList<int> {5});
+        QCOMPARE(w.controller().selectedBed(), 5);
+        typeInBox(QStringLiteral("p-1")); // the ID, in another case
+        QCOMPARE(marked(), QList<int> {0});
+
+        typeInBox(QStringLiteral("山田"));
+        QCOMPARE(marked(), QList<int> {});
+        QCOMPARE(w.statusText(), QStringLiteral("該当する患者はいません。"));
+
+        // A patient moved while found: the mark goes with the patient.
+        typeInBox(QStringLiteral("鈴木"));
+        QCOMPARE(marked(), QList<int> {5});
+        w.model().exchangeBeds(5, 17);
+        QTRY_COMPARE(marked(), QList<int> {17});
+
+        tc->settings->setValue("Display", "hide_names", "1");
+        typeInBox(QStringLiteral("鈴木"));
+        QCOMPARE(marked(), QList<int> {});
+        QCOMPARE(w.statusText(), QStringLiteral("該当する患者はいません。"));
+        typeInBox(QStringLiteral("P-200"));
+        QCOMPARE(marked(), QList<int> {17});
+
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(marked(), QList<int> {});
+        QCOMPARE(w.statusText(), QString());
+    }
+
+    // A record saved with a new ID under the same bed: the search reads it
+    // again, and the marks follow at once. A logout empties the box.
+    void findFollowsASavedRecord()
+    {
+        tc->ctx.currentAccount = {QStringLiteral("nurse"), Authority::Full, QStringLiteral("看護師"), QString()};
+        PatientRecord r = newPatientRecord();
+        r.setValue(recordkey::FamilyName, QStringLiteral("佐藤"));
+        r.setValue(recordkey::GivenName, QStringLiteral("一郎"));
+        r.setValue(recordkey::Era, QStringLiteral("昭和"));
+        r.setValue(recordkey::Year, QStringLiteral("10年"));
+        r.setValue(recordkey::Month, QStringLiteral("5月"));
+        r.setValue(recordkey::Day, QStringLiteral("3日"));
+        r.setValue(QStringLiteral("005"), QStringLiteral("男"));
+        r.setValue(QStringLiteral("000"), QStringLiteral("P-100"));
+        QVERIFY(writePatientRecord(tc->ctx, RecordRef::today(Sato), r));
+        WardBoardWindow w(tc->ctx);
+        w.setPopupRunner([](QMenu &, const QPoint &) {});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *box = w.findChild<QLineEdit *>("findPatient");
+        box->setFocus();
+        QTest::keyClicks(box, "p-100");
+        QCOMPARE(w.foundBeds(), QList<int> {0});
+
+        bool saved = false;
+        QTimer::singleShot(0, [&saved] {
+            auto *record = qobject_cast<PatientRecordDialog *>(QApplication::activeModalWidget());
+            if (!record)
+                return;
+            record->findChild<QLineEdit *>("txtID")->setText(QStringLiteral("Q-200"));
+            record->saveAndClose();
+            saved = !record->isVisible();
+            if (!saved)
+                record->cancelAndClose();
+        });
+        w.bedClicked(0);
+        w.popupMenu()->item("edit")->trigger();
+        QVERIFY2(saved, qPrintable(tc->prompter.texts().join(" / ")));
+        QCOMPARE(bed(w, 0)->toolTip(), Sato); // the same key
+        QCOMPARE(w.foundBeds(), QList<int> {});
+        QVERIFY(!w.bedMarkedFound(0));
+        QCOMPARE(w.statusText(), QStringLiteral("該当する患者はいません。"));
+        box->selectAll();
+        QTest::keyClicks(box, "q-2");
+        QCOMPARE(w.foundBeds(), QList<int> {0});
+
+        // The shift's end: the next nurse finds the box empty.
+        w.runCommand(BoardCommand::LogOut, BoardOrigin::MenuBar);
+        QCOMPARE(w.result(), WardBoardWindow::LoggedOut);
+        QCOMPARE(box->text(), QString());
+        QVERIFY(!w.bedMarkedFound(0));
+    }
+
     // A shortcut acts only while its command is enabled.
     void shortcutsFollowRights()
     {
