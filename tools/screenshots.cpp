@@ -251,6 +251,7 @@ int main(int argc, char *argv[])
             for (const QChar c : QStringLiteral("和子"))
                 QTest::sendKeyEvent(QTest::Click, find, Qt::Key_unknown, QString(c), Qt::NoModifier);
             QTest::keyClick(find, Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
             save(w, QStringLiteral("board-find.png"));
             find->clear();
             w.resize(Maximised);

@@ -558,7 +558,14 @@ void WardBoardWindow::buildUi()
         m_findBox->installEventFilter(this);
         toolRow->addWidget(m_findBox);
         connect(m_findBox, &QLineEdit::textChanged, this, [this] { findPatients(); });
-        connect(m_findBox, &QLineEdit::returnPressed, this, [this] { goToNextFound(); });
+        // Enter takes the keyboard to the bed found, where Space or Enter
+        // opens its menu; F3 goes on to the next one from anywhere.
+        connect(m_findBox, &QLineEdit::returnPressed, this, [this] {
+            if (m_found.isEmpty())
+                refindPatients(); // a record may have changed since
+            if (!m_found.isEmpty())
+                leaveFindBox();
+        });
         auto *find = new QAction(this);
         find->setObjectName(QStringLiteral("findPatientKey"));
         find->setShortcut(QKeySequence::Find);
@@ -569,6 +576,14 @@ void WardBoardWindow::buildUi()
             m_findBox->selectAll();
         });
         addAction(find);
+        auto *findNext = new QAction(this);
+        findNext->setObjectName(QStringLiteral("findNextPatientKey"));
+        findNext->setShortcut(QKeySequence::FindNext);
+        connect(findNext, &QAction::triggered, this, [this] {
+            if (!m_wallMode)
+                goToNextFound();
+        });
+        addAction(findNext);
     }
 
     auto *dateRow = new QHBoxLayout;
@@ -1098,10 +1113,10 @@ void WardBoardWindow::goToFound(int index)
     m_foundIndex = index;
     const int bed = m_found.at(index);
     m_status->setText(boardtext::findResult(int(m_found.size()), index + 1));
+    m_currentFound = bed;
     if (m_findBox->hasFocus()) {
-        // The box keeps the keyboard for the next Enter; the bed is chosen
-        // for the menus and toolbar, and framed as if it had the focus.
-        m_currentFound = bed;
+        // While typing the box keeps the keyboard; the bed is chosen for the
+        // menus and toolbar, and framed as if it had the focus.
         m_board.selectBed(bed);
         updateCommandStates();
     } else if (QPushButton *b = bedButton(bed)) {

@@ -654,15 +654,23 @@ private slots:
         QCOMPARE(w.statusText(), QStringLiteral("該当 2名（1/2）"));
         if (!qEnvironmentVariableIsEmpty("VELTO_SHOTS"))
             w.grab().save(qEnvironmentVariable("VELTO_SHOTS") + "/board-find.png");
+        // Enter: the keyboard to the first found bed; F3 on to the next,
+        // round to the first again.
         QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), bed(w, 0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        QCOMPARE(QApplication::focusWidget(), bed(w, 130));
         QCOMPARE(w.controller().selectedBed(), 130);
         QCOMPARE(w.statusText(), QStringLiteral("該当 2名（2/2）"));
-        QTest::keyClick(box, Qt::Key_Return);
-        QCOMPARE(w.controller().selectedBed(), 0);
-        QTest::keyClick(box, Qt::Key_Return);
-        QTest::keyClick(box, Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        QCOMPARE(QApplication::focusWidget(), bed(w, 0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
         QCOMPARE(QApplication::focusWidget(), bed(w, 130));
         QCOMPARE(marked(), (QList<int> {0, 130}));
+        // Escape in the box goes to the bed the search is on.
+        QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), bed(w, 130));
 
         typeInBox(QStringLiteral("すずき")); // the reading
         QCOMPARE(marked(), QList<int> {5});

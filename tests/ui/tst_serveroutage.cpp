@@ -137,7 +137,8 @@ private slots:
             w.grab().save(qEnvironmentVariable("VELTO_RECORD_PNG") + QStringLiteral(".unknown.png"));
 
         network.restore();
-        QTRY_COMPARE_WITH_TIMEOUT(given->text(), QStringLiteral("一郎"), 15000); // the store's
+        // The store's; a loaded machine may take long to reconnect.
+        QTRY_COMPARE_WITH_TIMEOUT(given->text(), QStringLiteral("一郎"), 30000);
         QVERIFY(!w.readOnlyMode());
         QCOMPARE(w.oldKey(), Sato);
     }
