@@ -27,9 +27,9 @@ QString makePatientKey(const PatientRecord &record);
 bool isFileNameChar(QChar c);
 
 enum class RecordReadResult {
-    Read,      // the whole file was read
-    Missing,   // no such file: the record stays as new
-    Failed,    // reported through the error log; what was read before stays
+    Read,       // the whole file was read
+    Missing,    // no such file: the record stays as new
+    Failed,     // reported through the error log; what was read before stays
     PartlyRead, // some lines did not decode: every other line was read
     FromCache,  // the server cannot be reached: what this terminal last read
     Unreachable // the server cannot be reached and this terminal never read it

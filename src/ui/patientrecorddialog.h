@@ -107,7 +107,7 @@ private:
     QString m_loadFailedText;
     bool m_inAgeCheck = false;
     QTimer *m_storeWatch = nullptr;
-    QString m_unknownKey; // the key of a save whose outcome is unknown
+    QString m_unknownKey;            // the key of a save whose outcome is unknown
     bool m_inputCut = false;         // told in the status line; the edit's own notice waits
     bool m_limitNoticeShown = false; // the status line speaks of the focused field's limit, until it is left
 

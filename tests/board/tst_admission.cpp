@@ -4,8 +4,8 @@
 #include "board/admission.h"
 #include "board/boardmodel.h"
 #include "board/wardlayout.h"
-#include "store/wardstore.h"
 #include "core/textfile.h"
+#include "store/wardstore.h"
 #include "support/patients.h"
 #include "support/testcontext.h"
 

@@ -154,15 +154,14 @@ void TstSummaryPdf::staysInsideAPrintersArea()
     QVERIFY(qAbs(kept.left() - whole.left()) < 0.5); // nothing moved that need not
 }
 
-
 // The last vital signs on page 1, each value with its unit: every word keeps
 // a gap to the next one on its line, and the last stays inside the frame.
 void TstSummaryPdf::vitalSignsStandApart()
 {
     SummaryInput in = sampleInput();
-    const QList<QPair<QString, QString>> values {{"051", "128"}, {"052", "86"},  {"053", "36.8"}, {"054", "72"},
-                                                 {"055", "不整"}, {"056", "165.5"}, {"057", "100.5"}, {"224", "100"},
-                                                 {"225", "66"}};
+    const QList<QPair<QString, QString>> values {{"051", "128"},   {"052", "86"},   {"053", "36.8"},
+                                                 {"054", "72"},    {"055", "不整"}, {"056", "165.5"},
+                                                 {"057", "100.5"}, {"224", "100"},  {"225", "66"}};
     for (const auto &v : values)
         in.record.setValue(v.first, v.second);
     QTemporaryDir dir;
@@ -186,10 +185,13 @@ void TstSummaryPdf::vitalSignsStandApart()
         seen << w.text;
         QVERIFY2(w.box.right() <= inPoints.right() - 1.0 * kPtPerMm,
                  qPrintable(QStringLiteral("%1 ends at %2 mm, the frame at %3 mm")
-                                .arg(w.text).arg(w.box.right() / kPtPerMm).arg(frame.right())));
+                                .arg(w.text)
+                                .arg(w.box.right() / kPtPerMm)
+                                .arg(frame.right())));
         if (i + 1 < vital.size() && qAbs(vital.at(i + 1).box.top() - w.box.top()) <= 2) {
             const double gap = (vital.at(i + 1).box.left() - w.box.right()) / kPtPerMm;
-            QVERIFY2(gap >= 1.0, qPrintable(QStringLiteral("%1 | %2: %3 mm").arg(w.text, vital.at(i + 1).text).arg(gap)));
+            QVERIFY2(gap >= 1.0,
+                     qPrintable(QStringLiteral("%1 | %2: %3 mm").arg(w.text, vital.at(i + 1).text).arg(gap)));
         }
     }
     const QString all = seen.join(' ');

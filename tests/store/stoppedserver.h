@@ -35,9 +35,9 @@ struct StoppedProcess {
             return;
         // Even a test killed half-way lets it run again: a stopped server
         // process would hold up every other test's DROP DATABASE.
-        QProcess::startDetached(QStringLiteral("/bin/sh"),
-                                {QStringLiteral("-c"),
-                                 QStringLiteral("exec >/dev/null 2>&1; sleep 60; kill -CONT %1").arg(pid)});
+        QProcess::startDetached(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("exec >/dev/null 2>&1; sleep 60; kill -CONT %1").arg(pid)});
         ::kill(pid_t(pid), SIGSTOP);
     }
     void resume()

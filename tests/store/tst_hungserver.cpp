@@ -142,9 +142,9 @@ private slots:
     void everyCallIsBounded_data()
     {
         QTest::addColumn<QString>("call");
-        for (const char *call : {"readLayout", "readRecord", "keptRecords", "readPhoto", "apply", "readHistory",
-                                 "readFacility", "writeFacility", "snapshots", "takeSnapshot", "removeSnapshot",
-                                 "staff accounts"})
+        for (const char *call :
+             {"readLayout", "readRecord", "keptRecords", "readPhoto", "apply", "readHistory", "readFacility",
+              "writeFacility", "snapshots", "takeSnapshot", "removeSnapshot", "staff accounts"})
             QTest::newRow(call) << call;
     }
     void everyCallIsBounded()

@@ -1,8 +1,8 @@
 // The face picture a record names may be any path: only a picture of at
 // most 20 MB is ever read from it, and nothing there can make it wait.
 #include <QTemporaryDir>
-#include <memory>
 #include <QtTest>
+#include <memory>
 
 #include "store/picturefile.h"
 #include "support/files.h"

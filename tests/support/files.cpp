@@ -1,8 +1,8 @@
 #include "files.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <chrono>

@@ -6,13 +6,13 @@
 // connection stays open (a server that hangs).
 #include <QString>
 #include <algorithm>
-#include <string>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
