@@ -7,7 +7,8 @@
 #   fuzz   clang with libFuzzer and the sanitizers (scripts/fuzz.sh, .ci/run)
 #   package  the Debian package's build and checks: dpkg-dev (shlibdeps),
 #          lintian, desktop-file-validate, man (scripts/check-package.sh)
-#   check  shellcheck for the source checks (scripts/check-source.sh)
+#   check  shellcheck and clang-format 14 for the source checks
+#          (scripts/check-source.sh)
 #   bench  /usr/bin/time for the memory figure, Xvfb and the xcb headers for
 #          the X client that times windows drawn (scripts/bench.sh)
 set -euo pipefail
@@ -22,7 +23,7 @@ for group in "$@"; do
                  postgresql-15 postgresql-client-15) ;;
     fuzz) PKGS+=(clang libclang-rt-14-dev) ;;
     package) PKGS+=(dpkg-dev lintian desktop-file-utils man-db) ;;
-    check) PKGS+=(shellcheck) ;;
+    check) PKGS+=(shellcheck clang-format-14) ;;
     bench) PKGS+=(time xvfb xauth libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev) ;;
     *) echo "setup-deps: unknown group $group" >&2; exit 2 ;;
   esac
