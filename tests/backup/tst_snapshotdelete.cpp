@@ -7,6 +7,7 @@
 #include "backup/snapshot.h"
 #include "backup/snapshotdelete.h"
 #include "store/errorlog.h"
+#include "support/rights.h"
 #include "support/testcontext.h"
 
 using namespace velto;
@@ -131,25 +132,28 @@ private slots:
 
     // A snapshot that cannot be removed stops the deletion with an error
     // report; what was deleted before stays deleted and the lists follow
-    // the folders.
+    // the folders. A read-only day folder is no such case: it is put aside
+    // whole and its files removed when they can be.
     void failedRemovalIsReported_data()
     {
         QTest::addColumn<bool>("readOnly");
         QTest::newRow("gone from the list's folder") << false; // a plain file took its name
-        QTest::newRow("read-only folder") << true;
+        QTest::newRow("read-only BackUp") << true;             // nothing can be put aside
     }
 
     void failedRemovalIsReported()
     {
         QFETCH(bool, readOnly);
         if (readOnly && geteuid() == 0)
-            QSKIP("root removes files from a read-only folder");
+            VELTO_SKIP_WHERE_RIGHTS_IGNORED("root removes files from a read-only folder");
         TestContext t;
         makeSnapshots(t);
-        const QString stuck = t.path("BackUp/" + kDay2);
+        const QString backUp = t.path("BackUp");
+        // The first day the deletion reaches that it cannot remove.
+        const QString stuck = t.path("BackUp/" + (readOnly ? kDay1 : kDay2));
         const QStringList listed = listSnapshots(t.ctx);
         if (readOnly) {
-            QVERIFY(QFile::setPermissions(stuck, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            QVERIFY(QFile::setPermissions(backUp, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         } else {
             QVERIFY(QDir(stuck).removeRecursively());
             put(stuck, "not a snapshot");
@@ -158,18 +162,40 @@ private slots:
 
         const DelClickResult r = velto::delClick(t.ctx, DeleteMode::Marked, listed, {kDay1, kDay2, kToday});
         if (readOnly)
-            QFile::setPermissions(stuck, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(backUp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         QCOMPARE(t.prompter.texts(), (QStringList {kQuestionMarked, unexpectedErrorText()}));
         QFile log(t.path("log/error.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().contains("[FUNC] frmBack.Delclick()"));
-        QVERIFY(!QFileInfo::exists(t.path("BackUp/" + kDay1)));
+        QCOMPARE(QFileInfo::exists(t.path("BackUp/" + kDay1)), readOnly);
         QVERIFY(QFileInfo::exists(stuck));
         QVERIFY(QFileInfo(t.path("BackUp/" + kToday)).isDir()); // after the failure nothing more goes
         QVERIFY(r.closeWindow);
         QCOMPARE(r.listNames, listSnapshots(t.ctx));
         QCOMPARE(r.boardDates, buildDateList(t.ctx)); // the start-up list's rule
+    }
+
+    // A day folder whose files cannot be removed (read-only) still leaves
+    // the lists at once: it is put aside whole, and removed at a later start.
+    void readOnlyDayStillLeavesTheLists()
+    {
+        if (geteuid() == 0)
+            VELTO_SKIP_WHERE_RIGHTS_IGNORED("root removes files from a read-only folder");
+        TestContext t;
+        makeSnapshots(t);
+        const QString day = t.path("BackUp/" + kDay2);
+        QVERIFY(QFile::setPermissions(day, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        t.prompter.answers = {true};
+        const DelClickResult r = velto::delClick(t.ctx, DeleteMode::Marked, listSnapshots(t.ctx), {kDay2});
+        QCOMPARE(t.prompter.texts(), QStringList {kQuestionMarked});
+        QVERIFY(!QFileInfo::exists(day));
+        QVERIFY(!r.listNames.contains(kDay2));
+        QVERIFY(!listSnapshots(t.ctx).contains(kDay2));
+        // What is left of it stays out of sight until it can go.
+        for (const QString &aside : QDir(t.path("BackUp")).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            QFile::setPermissions(t.path("BackUp/" + aside),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     void removalStaysInsideBackUp_data()

@@ -4,6 +4,7 @@
 
 #include "core/settingsstore.h"
 #include "core/wardlocation.h"
+#include "support/rights.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,7 +75,7 @@ private slots:
         QFETCH(bool, named);
         QFETCH(QString, error);
         if (QByteArray(QTest::currentDataTag()) == "not writable" && ::geteuid() == 0)
-            QSKIP("root writes in any folder (the package check runs this case as a user outside the group)");
+            VELTO_SKIP_WHERE_RIGHTS_IGNORED("root writes in any folder");
         QTemporaryDir t;
         const QString program = t.filePath("program");
         QVERIFY(QDir().mkpath(t.filePath("ward/DB")) && QDir().mkpath(t.filePath("other/DB"))

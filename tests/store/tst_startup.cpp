@@ -9,6 +9,7 @@
 #include "core/textfile.h"
 #include "store/errorlog.h"
 #include "store/wardstart.h"
+#include "support/rights.h"
 #include "support/testcontext.h"
 
 using namespace velto;
@@ -82,7 +83,8 @@ private slots:
             QFile::setPermissions(path, QFile::Permissions());
             QFile probe(path);
             if (probe.open(QIODevice::ReadOnly))
-                QSKIP("running with rights that read any file; the folder row covers this case");
+                VELTO_SKIP_WHERE_RIGHTS_IGNORED(
+                    "running with rights that read any file; the folder row covers this case");
         }
 
         SettingsStore atStart(path);
@@ -291,7 +293,7 @@ private slots:
         QFile::setPermissions(QFileInfo(t.settings->filePath()).absolutePath(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (ok)
-            QSKIP("running with rights that ignore folder permissions");
+            VELTO_SKIP_WHERE_RIGHTS_IGNORED("running with rights that ignore folder permissions");
         QVERIFY(!why.isEmpty());
         QCOMPARE(readAll(t.settings->filePath()), before);
     }
