@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(again == d);
     }
 
-    const QString age = getHowOld(ctx, text);
+    const QString age = ageForBirthDate(ctx, text);
     if (!age.isEmpty()) {
         FUZZ_CHECK(parsed);
         FUZZ_CHECK(age.endsWith(QStringLiteral("歳")));
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!parsed || d > fc.clock.now().date());
     }
 
-    const QString wa = getWaDate(ctx, text);
+    const QString wa = eraDateFromCompact(text);
     if (text.size() != 8) {
         FUZZ_CHECK(wa.isEmpty());
     } else {

@@ -42,7 +42,7 @@ QString notCopiedMessage(const QStringList &failed)
 
 QString snapshotDayName(AppContext &ctx)
 {
-    return getWaDate(ctx, ctx.clock->now().date().toString(QStringLiteral("yyyyMMdd")));
+    return eraDateFromCompact(ctx.clock->now().date().toString(QStringLiteral("yyyyMMdd")));
 }
 
 namespace {
@@ -163,7 +163,7 @@ QStringList buildDateList(const QString &todayEraDate, const QStringList &backup
 QStringList buildDateList(AppContext &ctx)
 {
     const QDateTime now = ctx.clock ? ctx.clock->now() : QDateTime::currentDateTime();
-    const QString today = getWaDate(ctx, now.date().toString(QStringLiteral("yyyyMMdd")));
+    const QString today = eraDateFromCompact(now.date().toString(QStringLiteral("yyyyMMdd")));
     return buildDateList(ctx.todayEraDate, ctx.store->snapshots(), today);
 }
 

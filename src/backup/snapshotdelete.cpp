@@ -36,9 +36,9 @@ bool removeSnapshot(AppContext &ctx, const QString &name, QString *error)
         name, {newHistoryEvent(ctx, historykind::SnapshotDeletion, QString(), QString(), QString(), name)}, error);
 }
 
-DelClickResult delClick(AppContext &ctx, DeleteMode mode, const QStringList &listed, const QStringList &marked)
+SnapshotDeletion deleteSnapshots(AppContext &ctx, DeleteMode mode, const QStringList &listed, const QStringList &marked)
 {
-    DelClickResult r;
+    SnapshotDeletion r;
     if (!canDeleteSnapshots(ctx))
         return r;
     const QString question = mode == DeleteMode::Marked

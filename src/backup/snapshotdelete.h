@@ -43,7 +43,7 @@ bool removeSnapshot(AppContext &ctx, const QString &name, QString *error);
 
 enum class DeleteMode { Marked = 1, All = 2 };
 
-struct DelClickResult {
+struct SnapshotDeletion {
     bool closeWindow = false;
     bool deleted = false;   // something was attempted: refill the lists
     QStringList listNames;  // List1 anew
@@ -51,6 +51,7 @@ struct DelClickResult {
 };
 // Command1 (Marked, the marked names in list order) and Command3 (All).
 // Asks first (No keeps the window open and the marks as they are).
-DelClickResult delClick(AppContext &ctx, DeleteMode mode, const QStringList &listed, const QStringList &marked);
+SnapshotDeletion deleteSnapshots(AppContext &ctx, DeleteMode mode, const QStringList &listed,
+                                 const QStringList &marked);
 
 } // namespace velto

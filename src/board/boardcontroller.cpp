@@ -1,10 +1,10 @@
 #include "boardcontroller.h"
 
-#include "admission.h"
 #include "backup/snapshot.h"
 #include "core/appcontext.h"
 #include "core/clock.h"
 #include "core/eradate.h"
+#include "dischargereadmission.h"
 #include "record/recordfile.h"
 #include "store/wardstore.h"
 #include "wardlayout.h"

@@ -40,7 +40,7 @@ struct StaffAccount {
 struct OptionValues {
     int backupOnOff = 0;
     int backupOffTime = 0;
-    int midashiOnOff = 0;
+    int skipSplash = 0;
 };
 
 // Injected once at start (tests inject their own).

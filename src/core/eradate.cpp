@@ -62,12 +62,12 @@ bool parseEraBirthDate(const QString &text, QDate *date)
     return true;
 }
 
-QString getNowDate(AppContext &ctx)
+QString eraDateToday(AppContext &ctx)
 {
     return eraDateOf(ctx.clock->now().date());
 }
 
-QString getWaDate(AppContext &, const QString &compact)
+QString eraDateFromCompact(const QString &compact)
 {
     if (compact.size() != 8)
         return {};
@@ -77,21 +77,6 @@ QString getWaDate(AppContext &, const QString &compact)
     if (!d.isValid())
         return slash;
     return eraDateOf(d);
-}
-
-QString getHowOld(AppContext &ctx, const QString &birth)
-{
-    QDate b;
-    if (!parseEraBirthDate(birth, &b)) {
-        ctx.prompter->errorMsg(QStringLiteral("指定した生年月日の日付は存在しません。"));
-        return {};
-    }
-    const QDate today = ctx.clock->now().date();
-    if (b.toString(QStringLiteral("yyyyMMdd")) > today.toString(QStringLiteral("yyyyMMdd"))) {
-        ctx.prompter->errorMsg(QStringLiteral("未来日付は入力できません。"));
-        return {};
-    }
-    return QString::number(ageOn(b, today)) + QStringLiteral("歳");
 }
 
 int ageOn(const QDate &birth, const QDate &day)

@@ -15,10 +15,8 @@ bool parseEraBirthDate(const QString &text, QDate *date);
 // Gregorian first year of an era name, 0 when unknown.
 int eraFirstYear(const QString &era);
 
-QString getNowDate(AppContext &ctx);
-QString getWaDate(AppContext &ctx, const QString &compact);
-// "45歳", or empty after showing the refusal.
-QString getHowOld(AppContext &ctx, const QString &birth);
+QString eraDateToday(AppContext &ctx);
+QString eraDateFromCompact(const QString &compact);
 // Whole years from birth to day; -1 when either is invalid or birth is later.
 int ageOn(const QDate &birth, const QDate &day);
 

@@ -30,7 +30,7 @@ void takeStoredSwitches(AppContext &ctx, const SettingsStore &store)
     if (toShort(store.value(kSection, QStringLiteral("backup_on_off")), &on)
         && toShort(store.value(kSection, QStringLiteral("midashi_on_off")), &midashi)) {
         ctx.optionValues.backupOnOff = on;
-        ctx.optionValues.midashiOnOff = midashi;
+        ctx.optionValues.skipSplash = midashi;
     }
 }
 
@@ -64,7 +64,7 @@ OptionsForm optionsActivate(AppContext &ctx)
         takeStoredSwitches(ctx, store); // another terminal may have changed them since the login
     form.backOn = ctx.optionValues.backupOnOff == 1;
     form.backOff = !form.backOn;
-    form.midashi = ctx.optionValues.midashiOnOff == 1;
+    form.midashi = ctx.optionValues.skipSplash == 1;
     form.availableBeds = availableBedsIn(store);
 
     form.hideNames = ctx.settings->value(QStringLiteral("Display"), QStringLiteral("hide_names")) == QLatin1String("1");
@@ -86,11 +86,11 @@ bool optionsApply(AppContext &ctx, const OptionsForm &form, std::optional<Option
     if (isRestricted(ctx.currentAccount.authority))
         return false;
     const int backupOnOff = form.backOn ? 1 : 0;
-    const int midashiOnOff = form.midashi ? 1 : 0;
+    const int skipSplash = form.midashi ? 1 : 0;
     SettingsStore &store = wardSettings(ctx);
     store.setValue(kSection, QStringLiteral("backup_on_off"), QString::number(backupOnOff));
     store.setValue(kSection, QStringLiteral("backup_off_time"), form.backupOffTime);
-    store.setValue(kSection, QStringLiteral("midashi_on_off"), QString::number(midashiOnOff));
+    store.setValue(kSection, QStringLiteral("midashi_on_off"), QString::number(skipSplash));
     // Written only once set: a ward that never uses it keeps its file as it was.
     const int beds = std::clamp(form.availableBeds, 0, MaxAvailableBeds);
     if (beds != availableBedsIn(store) || (beds == 0 && store.contains(kSection, kAvailableBeds)))
@@ -124,7 +124,7 @@ bool optionsApply(AppContext &ctx, const OptionsForm &form, std::optional<Option
         return false;
     }
     ctx.optionValues.backupOnOff = backupOnOff;
-    ctx.optionValues.midashiOnOff = midashiOnOff;
+    ctx.optionValues.skipSplash = skipSplash;
     return true;
 }
 

@@ -122,8 +122,8 @@ void SetupPrinter(QPagedPaintDevice *device)
 
 bool PrintSummaryPage(SummaryPage &page, const SummaryInput &input, QPagedPaintDevice *device, double sheetOffsetMm)
 {
-    page.InitPrintItems();
-    page.SetPrintText(input);
+    page.resetItems();
+    page.fillItems(input);
     if (!device)
         return false;
     SetupPrinter(device);
@@ -133,7 +133,7 @@ bool PrintSummaryPage(SummaryPage &page, const SummaryInput &input, QPagedPaintD
     {
         PainterCanvas canvas(&painter, sheetOffsetMm);
         canvas.setPrintableArea(printableArea(device));
-        page.DrawPage(canvas, 0, 0, kDefaultLineWidth);
+        page.drawPage(canvas, 0, 0, kDefaultLineWidth);
     }
     return painter.end();
 }

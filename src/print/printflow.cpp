@@ -38,7 +38,7 @@ PrintOutcome printTickedPages(AppContext &ctx, const PatientRecord &record, cons
         // Page 3 prints the facility as the file holds it now; a damaged file
         // has been reported and leaves what could be read.
         loadFacilityInfo(ctx, &input.facility);
-        input.printDate = getNowDate(ctx);
+        input.printDate = eraDateToday(ctx);
         bool allPrinted = true;
         for (int number = 1; number <= 3; ++number) {
             if (!ticked(number))

@@ -16,7 +16,7 @@ void drawSectionFrame(PageCanvas &canvas, const FrameRect &f, double dx, double 
     canvas.drawLine(l, t, l, b, pen);
 }
 
-void SummaryPage::DrawPage(PageCanvas &canvas, double dx, double dy, int lineWidth) const
+void SummaryPage::drawPage(PageCanvas &canvas, double dx, double dy, int lineWidth) const
 {
     const double widthMm = lineWidth * kPrinterPixelMm;
     const LinePen solid {widthMm, kFrameColor, false};

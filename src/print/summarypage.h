@@ -29,7 +29,7 @@ struct FrameRect {
     double breakTo = 0;
 };
 
-// Line width handed to DrawPage is in printer pixels of a 600 dpi printer.
+// Line width handed to drawPage is in printer pixels of a 600 dpi printer.
 constexpr int kDefaultLineWidth = 4;
 constexpr double kPrinterPixelMm = 25.4 / 600.0;
 inline const QColor kFrameColor = QColor(192, 192, 192);
@@ -40,11 +40,11 @@ public:
 
     virtual int pageNumber() const = 0;
     // Every item back to the default item at its place and size; no text survives.
-    virtual void InitPrintItems() = 0;
-    virtual void SetPrintText(const SummaryInput &input) = 0;
+    virtual void resetItems() = 0;
+    virtual void fillItems(const SummaryInput &input) = 0;
     // Section frames solid, inner boxes dotted, then every non-empty item.
     // dx, dy shift everything (millimetres); lineWidth is in printer pixels.
-    void DrawPage(PageCanvas &canvas, double dx = 0, double dy = 0, int lineWidth = kDefaultLineWidth) const;
+    void drawPage(PageCanvas &canvas, double dx = 0, double dy = 0, int lineWidth = kDefaultLineWidth) const;
 
     const QVector<ItemGroup> &groups() const { return m_groups; }
 

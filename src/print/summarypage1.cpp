@@ -7,16 +7,16 @@ namespace {
 enum Group {
     Head,
     Personal,
-    Shindan,
-    Kioureki,
+    Diagnosis,
+    PastHistory,
     Person,
-    Naifuku,
-    Keireki,
+    Medication,
+    Progress,
     Vital,
-    Kansen,
-    Arerugi,
-    Shogai,
-    Kigu,
+    Infection,
+    Allergy,
+    Disability,
+    Devices,
     GroupCount
 };
 
@@ -37,7 +37,7 @@ enum PersonalItem {
 };
 } // namespace
 
-void SummaryPage1::InitPrintItems()
+void SummaryPage1::resetItems()
 {
     m_groups = QVector<ItemGroup>(GroupCount);
     m_groups[Head] = headGroup(177, 187, 1);
@@ -63,11 +63,11 @@ void SummaryPage1::InitPrintItems()
         labelAt(93, 42, QStringLiteral("緊急連絡先")),
         itemAt(112, 42),
     };
-    m_groups[Shindan] = lineSection(QStringLiteral("診断名"), 20, 49, 3, 19, 52, 3);
-    m_groups[Kioureki] = lineSection(QStringLiteral("既往歴"), 20, 64, 8, 19, 68, 3);
+    m_groups[Diagnosis] = lineSection(QStringLiteral("診断名"), 20, 49, 3, 19, 52, 3);
+    m_groups[PastHistory] = lineSection(QStringLiteral("既往歴"), 20, 64, 8, 19, 68, 3);
     m_groups[Person] = lineSection(QStringLiteral("家族背景（キーパーソン）"), 20, 96, 8, 19, 100, 3);
-    m_groups[Naifuku] = lineSection(QStringLiteral("服薬内容"), 20, 129, 18, 19, 134, 3);
-    m_groups[Keireki] = lineSection(QStringLiteral("現在までの経過"), 115, 64, 40, 114, 68, 3);
+    m_groups[Medication] = lineSection(QStringLiteral("服薬内容"), 20, 129, 18, 19, 134, 3);
+    m_groups[Progress] = lineSection(QStringLiteral("現在までの経過"), 115, 64, 40, 114, 68, 3);
     m_groups[Vital] = {
         labelAt(114, 49, QStringLiteral("最終バイタルサイン")),
         // Spaced so that a height and a weight of five characters each keep
@@ -79,22 +79,22 @@ void SummaryPage1::InitPrintItems()
         itemAt(160, 58),
         itemAt(182, 58),
     };
-    m_groups[Kansen]
+    m_groups[Infection]
         = {labelAt(19, 193, QStringLiteral("感染症")), itemAt(20, 197), labelAt(22, 201, QStringLiteral("備考"))};
-    m_groups[Kansen] += linesAt(5, 20, 205, 3);
-    m_groups[Arerugi] = {labelAt(114, 193, QStringLiteral("アレルギー")), itemAt(115, 197),
+    m_groups[Infection] += linesAt(5, 20, 205, 3);
+    m_groups[Allergy] = {labelAt(114, 193, QStringLiteral("アレルギー")), itemAt(115, 197),
                          labelAt(117, 201, QStringLiteral("備考"))};
-    m_groups[Arerugi] += linesAt(5, 115, 205, 3);
-    m_groups[Shogai] = {labelAt(20, 225, QStringLiteral("障　害")), itemAt(20, 229), itemAt(20, 233), itemAt(20, 238),
-                        labelAt(22, 242, QStringLiteral("備考"))};
-    m_groups[Shogai] += linesAt(5, 20, 246, 3);
-    m_groups[Kigu] = {labelAt(20, 266, QStringLiteral("装具・器具")), itemAt(20, 270), itemAt(20, 274)};
+    m_groups[Allergy] += linesAt(5, 115, 205, 3);
+    m_groups[Disability] = {labelAt(20, 225, QStringLiteral("障　害")), itemAt(20, 229), itemAt(20, 233),
+                            itemAt(20, 238), labelAt(22, 242, QStringLiteral("備考"))};
+    m_groups[Disability] += linesAt(5, 20, 246, 3);
+    m_groups[Devices] = {labelAt(20, 266, QStringLiteral("装具・器具")), itemAt(20, 270), itemAt(20, 274)};
 }
 
-void SummaryPage1::SetPrintText(const SummaryInput &input)
+void SummaryPage1::fillItems(const SummaryInput &input)
 {
     if (m_groups.size() != GroupCount)
-        InitPrintItems();
+        resetItems();
     const PatientRecord &r = input.record;
     auto v = [&r](const char *key) { return r.value(QLatin1String(key)); };
 
@@ -114,11 +114,11 @@ void SummaryPage1::SetPrintText(const SummaryInput &input)
     setText(p, Tel, v("018"));
     setText(p, Emergency, emergencyContactText(v("019"), v("020"), v("021")));
 
-    fillLines(m_groups[Shindan], 1, r, lineKeys(22, 3));
-    fillLines(m_groups[Kioureki], 1, r, lineKeys(25, 8));
+    fillLines(m_groups[Diagnosis], 1, r, lineKeys(22, 3));
+    fillLines(m_groups[PastHistory], 1, r, lineKeys(25, 8));
     fillLines(m_groups[Person], 1, r, lineKeys(112, 8));
-    fillLines(m_groups[Naifuku], 1, r, lineKeys(33, 18));
-    fillLines(m_groups[Keireki], 1, r, progressKeys());
+    fillLines(m_groups[Medication], 1, r, lineKeys(33, 18));
+    fillLines(m_groups[Progress], 1, r, progressKeys());
 
     ItemGroup &vital = m_groups[Vital];
     setText(vital, 1, QStringLiteral("最終血圧 ") + v("051") + QStringLiteral("/") + v("052"));
@@ -128,18 +128,18 @@ void SummaryPage1::SetPrintText(const SummaryInput &input)
     setText(vital, 5, QStringLiteral("身長 ") + v("056") + QStringLiteral(" ㎝"));
     setText(vital, 6, QStringLiteral("体重 ") + v("057") + QStringLiteral(" ㎏"));
 
-    setText(m_groups[Kansen], 1, textOrDefault(v("058"), QStringLiteral("なし")));
-    fillLines(m_groups[Kansen], 3, r, lineKeys(59, 5));
-    setText(m_groups[Arerugi], 1, textOrDefault(v("064"), QStringLiteral("なし")));
-    fillLines(m_groups[Arerugi], 3, r, lineKeys(65, 5));
+    setText(m_groups[Infection], 1, textOrDefault(v("058"), QStringLiteral("なし")));
+    fillLines(m_groups[Infection], 3, r, lineKeys(59, 5));
+    setText(m_groups[Allergy], 1, textOrDefault(v("064"), QStringLiteral("なし")));
+    fillLines(m_groups[Allergy], 3, r, lineKeys(65, 5));
 
-    ItemGroup &s = m_groups[Shogai];
+    ItemGroup &s = m_groups[Disability];
     setText(s, 1, textOrDefault(v("071"), QStringLiteral("なし")).prepend(QStringLiteral("視力：")));
     setText(s, 2, textOrDefault(v("070"), QStringLiteral("なし")).prepend(QStringLiteral("聴力：")));
     setText(s, 3, QStringLiteral("麻痺：") + v("072"));
     fillLines(s, 5, r, lineKeys(73, 5));
 
-    fillLines(m_groups[Kigu], 1, r, lineKeys(78, 2));
+    fillLines(m_groups[Devices], 1, r, lineKeys(78, 2));
 }
 
 QVector<FrameRect> SummaryPage1::sectionFrames() const

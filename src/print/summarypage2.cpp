@@ -28,12 +28,12 @@ const Section kSections[] = {
 };
 constexpr int kSectionCount = int(sizeof kSections / sizeof kSections[0]);
 constexpr int kHead = 0;
-constexpr int kIdou = 1 + 3;
+constexpr int Mobility = 1 + 3;
 constexpr int kKokyu = 1 + 6;
 constexpr int kFirstNote = 3; // item index of the first care-note line
 } // namespace
 
-void SummaryPage2::InitPrintItems()
+void SummaryPage2::resetItems()
 {
     m_groups = {headGroup(178, 187, 2)};
     for (const Section &s : kSections) {
@@ -42,15 +42,15 @@ void SummaryPage2::InitPrintItems()
         g += linesAt(s.noteLines, 19, s.firstNoteY, 4);
         m_groups << g;
     }
-    m_groups[kIdou] << itemAt(16, 126) << itemAt(16, 130);
+    m_groups[Mobility] << itemAt(16, 126) << itemAt(16, 130);
     m_groups[kKokyu] << labelAt(16, 231, QStringLiteral("㍑/分・サイズ、最終交換日等"));
     m_groups[kKokyu] += linesAt(4, 16, 235, 4);
 }
 
-void SummaryPage2::SetPrintText(const SummaryInput &input)
+void SummaryPage2::fillItems(const SummaryInput &input)
 {
     if (m_groups.size() != 1 + kSectionCount)
-        InitPrintItems();
+        resetItems();
     const PatientRecord &r = input.record;
     setText(m_groups[kHead], 1, input.printDate);
     for (int i = 0; i < kSectionCount; ++i) {
@@ -60,9 +60,9 @@ void SummaryPage2::SetPrintText(const SummaryInput &input)
         fillLines(g, kFirstNote, r, lineKeys(s.firstNoteKey, s.noteLines));
     }
     const int idouExtra = kFirstNote + kSections[3].noteLines;
-    setText(m_groups[kIdou], idouExtra,
+    setText(m_groups[Mobility], idouExtra,
             QStringLiteral("リハビリ利用(") + r.value(QStringLiteral("194")) + QStringLiteral(")"));
-    setText(m_groups[kIdou], idouExtra + 1,
+    setText(m_groups[Mobility], idouExtra + 1,
             QStringLiteral("運動制限(") + r.value(QStringLiteral("195")) + QStringLiteral(")"));
     const int kokyuExtra = kFirstNote + kSections[6].noteLines;
     fillLines(m_groups[kKokyu], kokyuExtra + 1, r, lineKeys(214, 4));

@@ -4,14 +4,14 @@
 namespace velto::print {
 
 namespace {
-enum Group { Head, Mondaiten, Memo, Facility, GroupCount };
+enum Group { Head, Problems, Memo, Facility, GroupCount };
 } // namespace
 
-void SummaryPage3::InitPrintItems()
+void SummaryPage3::resetItems()
 {
     m_groups = QVector<ItemGroup>(GroupCount);
     m_groups[Head] = headGroup(177, 186, 3);
-    m_groups[Mondaiten] = lineSection(QStringLiteral("問題点"), 13, 19, 27, 12, 23, 4);
+    m_groups[Problems] = lineSection(QStringLiteral("問題点"), 13, 19, 27, 12, 23, 4);
     m_groups[Memo] = lineSection(QStringLiteral("その他"), 13, 135, 27, 12, 140, 4);
     m_groups[Facility] = {
         itemAt(51, 253, 4.0), itemAt(57, 258, 4.0),
@@ -23,12 +23,12 @@ void SummaryPage3::InitPrintItems()
     };
 }
 
-void SummaryPage3::SetPrintText(const SummaryInput &input)
+void SummaryPage3::fillItems(const SummaryInput &input)
 {
     if (m_groups.size() != GroupCount)
-        InitPrintItems();
+        resetItems();
     setText(m_groups[Head], 1, input.printDate);
-    fillLines(m_groups[Mondaiten], 1, input.record, lineKeys(120, 27));
+    fillLines(m_groups[Problems], 1, input.record, lineKeys(120, 27));
     fillLines(m_groups[Memo], 1, input.record, lineKeys(147, 27));
 
     const FacilityTexts &f = input.facility;

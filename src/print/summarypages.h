@@ -11,8 +11,8 @@ namespace velto::print {
 class SummaryPage1 : public SummaryPage {
 public:
     int pageNumber() const override { return 1; }
-    void InitPrintItems() override;
-    void SetPrintText(const SummaryInput &input) override;
+    void resetItems() override;
+    void fillItems(const SummaryInput &input) override;
     QVector<FrameRect> sectionFrames() const override;
     QVector<FrameRect> innerBoxes() const override;
 };
@@ -21,8 +21,8 @@ public:
 class SummaryPage2 : public SummaryPage {
 public:
     int pageNumber() const override { return 2; }
-    void InitPrintItems() override;
-    void SetPrintText(const SummaryInput &input) override;
+    void resetItems() override;
+    void fillItems(const SummaryInput &input) override;
     QVector<FrameRect> sectionFrames() const override;
     QVector<FrameRect> innerBoxes() const override;
 };
@@ -31,8 +31,8 @@ public:
 class SummaryPage3 : public SummaryPage {
 public:
     int pageNumber() const override { return 3; }
-    void InitPrintItems() override;
-    void SetPrintText(const SummaryInput &input) override;
+    void resetItems() override;
+    void fillItems(const SummaryInput &input) override;
     QVector<FrameRect> sectionFrames() const override;
     QVector<FrameRect> innerBoxes() const override;
 

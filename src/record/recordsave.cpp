@@ -152,6 +152,21 @@ bool birthDateComplete(const PatientRecord &r)
     return true;
 }
 
+QString ageForBirthDate(AppContext &ctx, const QString &birth)
+{
+    QDate b;
+    if (!parseEraBirthDate(birth, &b)) {
+        ctx.prompter->errorMsg(QStringLiteral("指定した生年月日の日付は存在しません。"));
+        return {};
+    }
+    const QDate today = ctx.clock->now().date();
+    if (b.toString(QStringLiteral("yyyyMMdd")) > today.toString(QStringLiteral("yyyyMMdd"))) {
+        ctx.prompter->errorMsg(QStringLiteral("未来日付は入力できません。"));
+        return {};
+    }
+    return QString::number(ageOn(b, today)) + QStringLiteral("歳");
+}
+
 QString ageText(AppContext &ctx, const PatientRecord &r)
 {
     using namespace recordkey;
@@ -159,7 +174,7 @@ QString ageText(AppContext &ctx, const PatientRecord &r)
         return QString();
     const QString birth
         = r.value(Era).trimmed() + r.value(Year).trimmed() + r.value(Month).trimmed() + r.value(Day).trimmed();
-    return getHowOld(ctx, birth);
+    return ageForBirthDate(ctx, birth);
 }
 
 namespace {

@@ -100,8 +100,11 @@ bool checkRecordInputAndTell(AppContext &ctx, const PatientRecord &record,
 
 // True when all four birth-date texts are filled.
 bool birthDateComplete(const PatientRecord &record);
+// The age today for an era birth date ("45歳"); a date that does not exist
+// or lies ahead is refused with its message, and the age is then empty.
+QString ageForBirthDate(AppContext &ctx, const QString &birth);
 // The age for the birth date ("35歳"); empty when a part is missing or the
-// date was refused (getHowOld has then shown why).
+// date was refused (ageForBirthDate has then shown why).
 QString ageText(AppContext &ctx, const PatientRecord &record);
 // The age the birth date gives on day ("64歳"), without a word to the user;
 // empty when the birth date is incomplete, no real date or after day.

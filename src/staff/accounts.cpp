@@ -78,7 +78,7 @@ bool readOptionValues(const SettingsStore &store, OptionValues *out)
     const QString s = QStringLiteral("Option");
     if (!toShort(store.value(s, QStringLiteral("backup_on_off")), &v.backupOnOff)
         || !toShort(store.value(s, QStringLiteral("backup_off_time")), &v.backupOffTime)
-        || !toShort(store.value(s, QStringLiteral("midashi_on_off")), &v.midashiOnOff))
+        || !toShort(store.value(s, QStringLiteral("midashi_on_off")), &v.skipSplash))
         return false;
     *out = v;
     return true;

@@ -51,7 +51,7 @@ bool prepareDataFolders(AppContext &ctx)
         return false;
     }
     folderchange::removeStaleStagingFiles(log);
-    ctx.todayEraDate = getNowDate(ctx);
+    ctx.todayEraDate = eraDateToday(ctx);
 
     // The first start of a ward: its built-in account and options, where the
     // ward keeps them (the settings file, or the ward database).

@@ -68,7 +68,7 @@ int AppFlow::run()
 void AppFlow::afterLogin()
 {
     const bool noFacility = !facilityFileExists(m_ctx);
-    if (m_ctx.optionValues.midashiOnOff != 1) {
+    if (m_ctx.optionValues.skipSplash != 1) {
         SplashScreen splash(m_ctx, m_splashMs);
         splash.exec();
     }

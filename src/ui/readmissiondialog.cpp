@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "board/admission.h"
+#include "board/dischargereadmission.h"
 #include "core/appcontext.h"
 #include "namelistview.h"
 
@@ -18,21 +18,21 @@ ReadmissionDialog::ReadmissionDialog(AppContext &ctx, BoardModel &model, int bed
     , m_bed(bed)
 {
     setObjectName(QStringLiteral("frmSai"));
-    setWindowTitle(admissiontext::saiCaption);
+    setWindowTitle(readmissiontext::readmitCaption);
 
-    auto *label = new QLabel(admissiontext::saiLabel, this);
+    auto *label = new QLabel(readmissiontext::readmitLabel, this);
     label->setObjectName(QStringLiteral("Label2"));
     m_keys = new QStringListModel(this);
     m_list = newNameListView(m_keys, this);
     m_list->setObjectName(QStringLiteral("File1"));
-    m_list->setToolTip(admissiontext::saiListTip);
+    m_list->setToolTip(readmissiontext::readmitListTip);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_ok = new QPushButton(admissiontext::saiOk, this);
+    m_ok = new QPushButton(readmissiontext::readmitOk, this);
     m_ok->setObjectName(QStringLiteral("Command1"));
     m_ok->setDefault(true);
-    auto *cancel = new QPushButton(admissiontext::saiCancel, this);
+    auto *cancel = new QPushButton(readmissiontext::readmitCancel, this);
     cancel->setObjectName(QStringLiteral("Command2"));
-    cancel->setToolTip(admissiontext::saiCancelTip);
+    cancel->setToolTip(readmissiontext::readmitCancelTip);
     cancel->setAutoDefault(false);
 
     auto *v = new QVBoxLayout(this);
@@ -77,7 +77,7 @@ void ReadmissionDialog::click()
 {
     const QModelIndex current = m_list->currentIndex();
     const ReadmitResult r
-        = readmitClick(m_ctx, m_model, m_bed, current.isValid() ? current.data().toString() : QString());
+        = readmitKeptRecord(m_ctx, m_model, m_bed, current.isValid() ? current.data().toString() : QString());
     m_readmitted = r.readmitted;
     if (r.closeChooser)
         accept();

@@ -86,7 +86,7 @@ void SnapshotDeleteDialog::deleteSnapshots(DeleteMode mode)
         if (selection->isRowSelected(i))
             marked << listed.at(i);
     }
-    const DelClickResult r = delClick(m_ctx, mode, listed, marked);
+    const SnapshotDeletion r = velto::deleteSnapshots(m_ctx, mode, listed, marked);
     if (r.deleted) {
         refill(r.listNames);
         m_boardDates = r.boardDates;

@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(t.prompter.texts(), QStringList {QStringLiteral("バックアップデータはありません。")});
     }
 
-    void delClick_data()
+    void deleteSnapshots_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("authority");
@@ -101,7 +101,7 @@ private slots:
                                     << QStringList {};
     }
 
-    void delClick()
+    void deleteSnapshots()
     {
         QFETCH(int, mode);
         QFETCH(int, authority);
@@ -117,7 +117,7 @@ private slots:
         t.prompter.answers = {answer};
         const QStringList listed = listSnapshots(t.ctx);
 
-        const DelClickResult r = velto::delClick(t.ctx, DeleteMode(mode), listed, marked);
+        const SnapshotDeletion r = velto::deleteSnapshots(t.ctx, DeleteMode(mode), listed, marked);
         QCOMPARE(t.prompter.texts(), dialogs);
         if (!dialogs.isEmpty())
             QCOMPARE(t.prompter.asked.first().kind, DialogKind::WarnYesNoDefNo);
@@ -160,7 +160,7 @@ private slots:
         }
         t.prompter.answers = {true};
 
-        const DelClickResult r = velto::delClick(t.ctx, DeleteMode::Marked, listed, {kDay1, kDay2, kToday});
+        const SnapshotDeletion r = velto::deleteSnapshots(t.ctx, DeleteMode::Marked, listed, {kDay1, kDay2, kToday});
         if (readOnly)
             QFile::setPermissions(backUp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
@@ -187,7 +187,7 @@ private slots:
         const QString day = t.path("BackUp/" + kDay2);
         QVERIFY(QFile::setPermissions(day, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         t.prompter.answers = {true};
-        const DelClickResult r = velto::delClick(t.ctx, DeleteMode::Marked, listSnapshots(t.ctx), {kDay2});
+        const SnapshotDeletion r = velto::deleteSnapshots(t.ctx, DeleteMode::Marked, listSnapshots(t.ctx), {kDay2});
         QCOMPARE(t.prompter.texts(), QStringList {kQuestionMarked});
         QVERIFY(!QFileInfo::exists(day));
         QVERIFY(!r.listNames.contains(kDay2));

@@ -27,7 +27,7 @@ private slots:
     void activationShowsRunValues_data()
     {
         QTest::addColumn<int>("backupOnOff");
-        QTest::addColumn<int>("midashiOnOff");
+        QTest::addColumn<int>("skipSplash");
         QTest::addColumn<int>("authority");
         QTest::newRow("on, title shown, full") << 1 << 0 << 2;
         QTest::newRow("off, title skipped, full") << 0 << 1 << 2;
@@ -37,17 +37,17 @@ private slots:
     void activationShowsRunValues()
     {
         QFETCH(int, backupOnOff);
-        QFETCH(int, midashiOnOff);
+        QFETCH(int, skipSplash);
         QFETCH(int, authority);
         TestContext t;
         storeOptions(t, "0", "0042", "0"); // the boxes follow the run's values, not these
-        t.ctx.optionValues = {backupOnOff, 2, midashiOnOff};
+        t.ctx.optionValues = {backupOnOff, 2, skipSplash};
         t.ctx.currentAccount.authority = static_cast<Authority>(authority);
 
         const OptionsForm f = optionsActivate(t.ctx);
         QCOMPARE(f.backOn, backupOnOff == 1);
         QCOMPARE(f.backOff, backupOnOff != 1);
-        QCOMPARE(f.midashi, midashiOnOff == 1);
+        QCOMPARE(f.midashi, skipSplash == 1);
         QCOMPARE(f.backupOffTime, QStringLiteral("0042"));
         QCOMPARE(t.ctx.optionValues.backupOffTime, 42);
         QCOMPARE(f.canApply, authority != 1);
@@ -67,7 +67,7 @@ private slots:
         f.midashi = true;
         QVERIFY(optionsApply(t.ctx, f));
         QCOMPARE(t.ctx.optionValues.backupOnOff, 0);
-        QCOMPARE(t.ctx.optionValues.midashiOnOff, 1);
+        QCOMPARE(t.ctx.optionValues.skipSplash, 1);
 
         SettingsStore reread(t.settings->filePath());
         QCOMPARE(reread.value("Option", "backup_on_off"), QStringLiteral("0"));
@@ -170,7 +170,7 @@ private slots:
         f.canApply = true;
         QVERIFY(!optionsApply(t.ctx, f));
         QCOMPARE(t.ctx.optionValues.backupOnOff, 1);
-        QCOMPARE(t.ctx.optionValues.midashiOnOff, 0);
+        QCOMPARE(t.ctx.optionValues.skipSplash, 0);
         QCOMPARE(t.prompter.asked.size(), 1);
         QCOMPARE(t.prompter.asked.first().kind, DialogKind::Error);
         QVERIFY(broken.value("Option", "backup_on_off").isEmpty());

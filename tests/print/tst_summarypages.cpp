@@ -83,10 +83,10 @@ SummaryInput fullInput()
 RecordingCanvas drawn(int page, const SummaryInput &input)
 {
     auto p = makeSummaryPage(page);
-    p->InitPrintItems();
-    p->SetPrintText(input);
+    p->resetItems();
+    p->fillItems(input);
     RecordingCanvas canvas;
-    p->DrawPage(canvas);
+    p->drawPage(canvas);
     return canvas;
 }
 
@@ -329,12 +329,12 @@ void TstSummaryPages::noTextSurvivesAnEarlierPrint()
 {
     for (int page = 1; page <= 3; ++page) {
         auto p = makeSummaryPage(page);
-        p->InitPrintItems();
-        p->SetPrintText(fullInput());
-        p->InitPrintItems();
-        p->SetPrintText(SummaryInput());
+        p->resetItems();
+        p->fillItems(fullInput());
+        p->resetItems();
+        p->fillItems(SummaryInput());
         RecordingCanvas canvas;
-        p->DrawPage(canvas);
+        p->drawPage(canvas);
         for (const PrintItem &t : canvas.texts)
             QVERIFY2(!t.text.contains(QLatin1String("v0")) && !t.text.contains("病院"), qPrintable(t.text));
     }
@@ -460,11 +460,11 @@ void TstSummaryPages::roundedFacilityFrame()
 void TstSummaryPages::offsetsShiftEverything()
 {
     SummaryPage3 page;
-    page.InitPrintItems();
-    page.SetPrintText(fullInput());
+    page.resetItems();
+    page.fillItems(fullInput());
     RecordingCanvas plain, shifted;
-    page.DrawPage(plain);
-    page.DrawPage(shifted, 2, -1, 8);
+    page.drawPage(plain);
+    page.drawPage(shifted, 2, -1, 8);
     QCOMPARE(shifted.texts.size(), plain.texts.size());
     QCOMPARE(shifted.texts.first().x, plain.texts.first().x + 2);
     QCOMPARE(shifted.texts.first().y, plain.texts.first().y - 1);

@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "board/admission.h"
 #include "board/bedops.h"
 #include "board/boardhistory.h"
 #include "board/boardmodel.h"
+#include "board/dischargereadmission.h"
 #include "board/wardlayout.h"
 #include "core/appcontext.h"
 #include "core/textfile.h"
@@ -126,7 +126,7 @@ inline bool doMove(AppContext &ctx, const QString &kind)
         const int bed = readmitFirst ? 1 : 0;
         const QString name = readmitFirst ? Kept : InBed;
         if (readmitFirst != back) {
-            return readmitClick(ctx, m, bed, name).readmitted;
+            return readmitKeptRecord(ctx, m, bed, name).readmitted;
         }
         prompter.answers = {true, false, true}; // discharge, keep the data, replace the kept copy
         return dischargePatient(ctx, m, bed);

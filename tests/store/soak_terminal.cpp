@@ -6,8 +6,8 @@
 #include <QRandomGenerator>
 #include <cstdio>
 
-#include "board/admission.h"
 #include "board/bedops.h"
+#include "board/dischargereadmission.h"
 #include "wardterminal.h"
 
 using namespace velto;
@@ -50,7 +50,7 @@ int main(int argc, char **argv)
             const QStringList kept = keptRecords(ctx);
             if (!kept.isEmpty() && chance(2)) {
                 t.t.prompter.answers.prepend(true);
-                did = readmitClick(ctx, model, bed, kept.at(random.bounded(kept.size()))).readmitted;
+                did = readmitKeptRecord(ctx, model, bed, kept.at(random.bounded(kept.size()))).readmitted;
             } else {
                 const PatientRecord r = test::patient(families.at(random.bounded(families.size())),
                                                       name + QString::number(done), QStringLiteral("10年"));

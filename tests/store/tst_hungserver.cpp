@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "board/admission.h"
+#include "board/dischargereadmission.h"
 #include "core/settingsstore.h"
 #include "scratchdatabase.h"
 #include "stoppedserver.h"

@@ -10,8 +10,8 @@
 #include <atomic>
 #include <thread>
 
-#include "board/admission.h"
 #include "board/boardcontroller.h"
+#include "board/dischargereadmission.h"
 #include "board/wardlayout.h"
 #include "record/recordfields.h"
 #include "record/recordsave.h"
@@ -211,7 +211,7 @@ private slots:
             bed = 7;
             entryIfStored = sato;
             a.t.prompter.answers = {true};
-            readmitClick(a.t.ctx, a.model(), bed, sato);
+            readmitKeptRecord(a.t.ctx, a.model(), bed, sato);
         }
         a.store->setBeforeCommit({});
         QCOMPARE(stoppedAtCommit, when == "during");

@@ -5,8 +5,8 @@
 #include <QtTest>
 
 #include "backup/snapshot.h"
-#include "board/admission.h"
 #include "board/boardmodel.h"
+#include "board/dischargereadmission.h"
 #include "board/wardlayout.h"
 #include "core/passwordhash.h"
 #include "core/platform.h"

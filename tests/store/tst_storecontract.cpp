@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 
 #include "backup/snapshotdelete.h"
-#include "board/admission.h"
 #include "board/bedops.h"
 #include "board/boardmodel.h"
+#include "board/dischargereadmission.h"
 #include "board/wardlayout.h"
 #include "core/textfile.h"
 #include "record/recordfields.h"
@@ -271,7 +271,7 @@ QMap<QString, Case> &cases()
              QString error;
              w.store->readRecord(RecordRef::kept(Sato), &kept, &error);
              w.answer("Y");
-             QVERIFY(readmitClick(w.ctx(), w.board, 7, Sato).readmitted);
+             QVERIFY(readmitKeptRecord(w.ctx(), w.board, 7, Sato).readmitted);
              QCOMPARE(w.state(), (QStringList {"7:" + Sato, "|", Sato, "|"}));
              QByteArray back;
              QCOMPARE(int(w.store->readRecord(RecordRef::today(Sato), &back, &error)), int(StoreRead::Read));
@@ -284,7 +284,7 @@ QMap<QString, Case> &cases()
              QVERIFY(dischargePatient(w.ctx(), w.board, 3));
              QVERIFY(w.admitSato(4));
              const int asked = int(w.t.prompter.asked.size());
-             QVERIFY(!readmitClick(w.ctx(), w.board, 7, Sato).readmitted);
+             QVERIFY(!readmitKeptRecord(w.ctx(), w.board, 7, Sato).readmitted);
              QCOMPARE(w.t.prompter.texts().mid(asked), QStringList {recordInUseText()}); // nothing asked first
              QCOMPARE(w.state(), (QStringList {"4:" + Sato, "|", Sato, "|", Sato}));
          }},
@@ -314,7 +314,7 @@ QMap<QString, Case> &cases()
 
              w.answer("Y");
              kind.failChanges(*w.store, true);
-             QVERIFY(!readmitClick(w.ctx(), w.board, 7, Suzuki).readmitted);
+             QVERIFY(!readmitKeptRecord(w.ctx(), w.board, 7, Suzuki).readmitted);
              kind.failChanges(*w.store, false);
              QCOMPARE(w.state(), before);
              QCOMPARE(w.board.bedEntry(7), QString());
@@ -385,7 +385,7 @@ QMap<QString, Case> &cases()
              QVERIFY(w.store->readPhoto(RecordRef::kept(Sato), picture, &bytes));
              QCOMPARE(bytes, face);
              w.answer("Y");
-             QVERIFY(readmitClick(w.ctx(), w.board, 5, Sato).readmitted);
+             QVERIFY(readmitKeptRecord(w.ctx(), w.board, 5, Sato).readmitted);
              bytes.clear();
              QVERIFY(w.store->readPhoto(RecordRef::today(Sato), picture, &bytes));
              QCOMPARE(bytes, face);
@@ -441,7 +441,7 @@ QMap<QString, Case> &cases()
                                    [](int) { return std::optional<int>(0x0000FF); }));
              w.answer("YN");
              QVERIFY(dischargePatient(w.ctx(), w.board, 5)); // 佐藤, kept
-             QCOMPARE(readmitClick(w.ctx(), w.board, 20, Sato).readmitted, true);
+             QCOMPARE(readmitKeptRecord(w.ctx(), w.board, 20, Sato).readmitted, true);
              w.answer("Y");
              QVERIFY(erasePatient(w.ctx(), w.board, 12)); // 鈴木
              QVERIFY(w.store->takeSnapshot(SnapshotDay, QString()).started);

@@ -3,9 +3,9 @@
 // what another terminal has already changed is refused, with nothing lost.
 #include <QtTest>
 
-#include "board/admission.h"
 #include "board/bedops.h"
 #include "board/boardcontroller.h"
+#include "board/dischargereadmission.h"
 #include "board/wardlayout.h"
 #include "core/startup.h"
 #include "facility/facilityinfo.h"
@@ -267,11 +267,11 @@ private slots:
             QCOMPARE(b.model().bedEntry(3), QString()); // the store's board
         } else {
             a.t.prompter.answers = {true};
-            QVERIFY(readmitClick(a.t.ctx, a.model(), 7, SatoKey).readmitted);
+            QVERIFY(readmitKeptRecord(a.t.ctx, a.model(), 7, SatoKey).readmitted);
             a.t.prompter.answers = {true};
             QVERIFY(erasePatient(a.t.ctx, a.model(), 7));
             b.t.prompter.answers = {true};
-            QVERIFY(!readmitClick(b.t.ctx, b.model(), 8, SatoKey).readmitted);
+            QVERIFY(!readmitKeptRecord(b.t.ctx, b.model(), 8, SatoKey).readmitted);
             QCOMPARE(b.model().bedEntry(8), QString());
         }
         QCOMPARE(b.t.prompter.asked.constLast().text, storetext::ChangedElsewhere);
@@ -295,7 +295,7 @@ private slots:
         QCOMPARE(int(b.store->readRecord(RecordRef::kept(SatoKey), &kept, &error)), int(StoreRead::Read));
         // A readmits and erases the patient while B holds its reading.
         a.t.prompter.answers = {true};
-        QVERIFY(readmitClick(a.t.ctx, a.model(), 7, SatoKey).readmitted);
+        QVERIFY(readmitKeptRecord(a.t.ctx, a.model(), 7, SatoKey).readmitted);
         a.t.prompter.answers = {true};
         QVERIFY(erasePatient(a.t.ctx, a.model(), 7));
 
@@ -423,7 +423,7 @@ private slots:
             QCOMPARE(b.t.prompter.texts(), refused);
             QCOMPARE(b.t.prompter.asked.at(0).kind, DialogKind::Info);
             QVERIFY(latest && latest->backOff && !latest->midashi); // A's, not B's half
-            QCOMPARE(b.t.ctx.optionValues.midashiOnOff, 0);
+            QCOMPARE(b.t.ctx.optionValues.skipSplash, 0);
             // A different option, changed from the latest, goes through and
             // keeps A's.
             latest->midashi = true;

@@ -13,8 +13,8 @@
 #include <QToolBar>
 
 #include "backup/snapshot.h"
-#include "board/admission.h"
 #include "board/boardview.h"
+#include "board/dischargereadmission.h"
 #include "board/roomcolour.h"
 #include "board/wardlayout.h"
 #include "core/eradate.h"
@@ -862,7 +862,7 @@ private slots:
     {
         const QDate oldest(2025, 6, 1);
         for (int i = 0; i < 500; ++i)
-            QVERIFY(QDir().mkpath(tc->path("BackUp/" + getWaDate(tc->ctx, oldest.addDays(i).toString("yyyyMMdd")))));
+            QVERIFY(QDir().mkpath(tc->path("BackUp/" + eraDateFromCompact(oldest.addDays(i).toString("yyyyMMdd")))));
         WardBoardWindow w(tc->ctx);
         auto *dates = w.findChild<QComboBox *>("cmbDate");
         const QStringList expected = buildDateList(tc->ctx);
@@ -1285,7 +1285,7 @@ private slots:
         tc->settings->setValue("Option", "backup_off_time", "0");
         tc->settings->setValue("Option", "midashi_on_off", "1");
         tc->ctx.optionValues.backupOnOff = 1;
-        tc->ctx.optionValues.midashiOnOff = 1;
+        tc->ctx.optionValues.skipSplash = 1;
         {
             QFile facility(tc->path("DB/HOSPITAL_INFO.WBD")); // a later start: no facility form
             QVERIFY(facility.open(QIODevice::WriteOnly));

@@ -263,7 +263,7 @@ private slots:
             QFile f(t.path("DB/HOSPITAL_INFO.WBD"));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        t.ctx.optionValues.midashiOnOff = midashi;
+        t.ctx.optionValues.skipSplash = midashi;
         QStringList order;
         ShowWatcher watcher(&order);
         qApp->installEventFilter(&watcher);

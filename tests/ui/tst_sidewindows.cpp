@@ -200,7 +200,7 @@ private slots:
     {
         test::TestContext t;
         t.makeFolders();
-        t.ctx.optionValues.midashiOnOff = 1;
+        t.ctx.optionValues.skipSplash = 1;
         bool boardOpened = false;
         AppHooks hooks;
         hooks.facilityForm = [](AppContext &, bool) { return false; };
@@ -239,7 +239,7 @@ private slots:
         child<QPushButton>(&w, "cmdApply")->click();
         QVERIFY(w.isVisible());
         QCOMPARE(t.ctx.optionValues.backupOnOff, 0); // acts at once
-        QCOMPARE(t.ctx.optionValues.midashiOnOff, 1);
+        QCOMPARE(t.ctx.optionValues.skipSplash, 1);
         QCOMPARE(t.settings->journal().mid(t.settings->journal().size() - 3),
                  (QStringList {"Option/backup_on_off", "Option/backup_off_time", "Option/midashi_on_off"}));
         t.settings->reload();
@@ -339,7 +339,7 @@ private slots:
         QCOMPARE(child<QLabel>(&w, "Lavel")->text(), QStringLiteral("バックアップ中・・・"));
         w.exec();
         QVERIFY(w.succeeded());
-        const QString day = t.path("BackUp/" + getWaDate(t.ctx, "20261210"));
+        const QString day = t.path("BackUp/" + eraDateFromCompact("20261210"));
         QVERIFY(QFile::exists(day + "/" + Sato));
         QVERIFY(!QFile::exists(day + "/" + Suzuki));
     }
@@ -353,7 +353,7 @@ private slots:
         t.ctx.currentAccount.authority = Authority::Full;
         touch(t.path("DB/A.WBD"));
         touch(t.path("DB/" + Sato), "record");
-        const QString day = t.path("BackUp/" + getWaDate(t.ctx, "20261210"));
+        const QString day = t.path("BackUp/" + eraDateFromCompact("20261210"));
         QVERIFY(QDir().mkpath(day + "/" + Sato)); // a folder holds the copy's name
         BackupWindow w(t.ctx, QStringLiteral("自動バックアップ中・・・"), nullptr, 0);
         w.exec();
@@ -416,7 +416,7 @@ private slots:
         QStringList days;
         const QDate last(2026, 12, 9);
         for (int i = 499; i >= 0; --i)
-            days << getWaDate(t.ctx, last.addDays(-i).toString(QStringLiteral("yyyyMMdd")));
+            days << eraDateFromCompact(last.addDays(-i).toString(QStringLiteral("yyyyMMdd")));
         for (const QString &d : days)
             QVERIFY(QDir(t.path("BackUp")).mkpath(d));
         t.prompter.answers = {true};

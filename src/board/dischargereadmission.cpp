@@ -1,4 +1,4 @@
-#include "admission.h"
+#include "dischargereadmission.h"
 
 #include "boardhistory.h"
 #include "boardmodel.h"
@@ -226,13 +226,13 @@ KeptListing activateKeptList(AppContext &ctx)
     KeptListing l;
     l.names = keptRecords(ctx);
     if (l.names.isEmpty()) {
-        ctx.prompter->infoMsg(admissiontext::noKeptRecords);
+        ctx.prompter->infoMsg(readmissiontext::noKeptRecords);
         l.close = true;
     }
     return l;
 }
 
-ReadmitResult readmitClick(AppContext &ctx, BoardModel &model, int bed, const QString &name)
+ReadmitResult readmitKeptRecord(AppContext &ctx, BoardModel &model, int bed, const QString &name)
 {
     if (!canReadmit(ctx))
         return {};

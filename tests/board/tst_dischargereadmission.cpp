@@ -1,8 +1,8 @@
 #include <QFile>
 #include <QtTest>
 
-#include "board/admission.h"
 #include "board/boardmodel.h"
+#include "board/dischargereadmission.h"
 #include "board/wardlayout.h"
 #include "core/textfile.h"
 #include "store/wardstore.h"
@@ -210,7 +210,7 @@ private slots:
 
         write("DB/Out/" + Suzuki, "kept");
         tc->prompter.clear();
-        QCOMPARE(readmitClick(tc->ctx, *model, Bed + 1, Suzuki).readmitted, false);
+        QCOMPARE(readmitKeptRecord(tc->ctx, *model, Bed + 1, Suzuki).readmitted, false);
         QCOMPARE(read("DB/Out/" + Suzuki), QByteArray("kept"));
         QVERIFY(!QFile::exists(tc->path("DB/" + Suzuki)));
         QVERIFY(model->bedEntry(Bed + 1).isEmpty());
@@ -321,7 +321,7 @@ private slots:
             write("DB/" + Sato, "current");
         tc->prompter.answers = script(answers);
 
-        const ReadmitResult r = readmitClick(tc->ctx, *model, Bed, name);
+        const ReadmitResult r = readmitKeptRecord(tc->ctx, *model, Bed, name);
 
         QCOMPARE(kinds(tc->prompter), dialogs);
         QCOMPARE(r.readmitted, readmitted);
@@ -375,4 +375,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestAdmission)
-#include "tst_admission.moc"
+#include "tst_dischargereadmission.moc"

@@ -12,16 +12,16 @@ namespace velto {
 struct AppContext;
 class BoardModel;
 
-namespace admissiontext {
+namespace readmissiontext {
 // Readmission chooser frmSai.
-inline const QString saiCaption = QStringLiteral("再入院選択");
-inline const QString saiLabel = QStringLiteral("再入院させたい人を選択し、OKボタンを押してください");
-inline const QString saiListTip = QStringLiteral("ダブルクリックでもＯＫです");
-inline const QString saiOk = QStringLiteral("OK(&O)");
-inline const QString saiCancel = QStringLiteral("ｷｬﾝｾﾙ(&C)");
-inline const QString saiCancelTip = QStringLiteral("設定せず終了します");
+inline const QString readmitCaption = QStringLiteral("再入院選択");
+inline const QString readmitLabel = QStringLiteral("再入院させたい人を選択し、OKボタンを押してください");
+inline const QString readmitListTip = QStringLiteral("ダブルクリックでもＯＫです");
+inline const QString readmitOk = QStringLiteral("OK(&O)");
+inline const QString readmitCancel = QStringLiteral("ｷｬﾝｾﾙ(&C)");
+inline const QString readmitCancelTip = QStringLiteral("設定せず終了します");
 inline const QString noKeptRecords = QStringLiteral("退院者情報はありません。");
-} // namespace admissiontext
+} // namespace readmissiontext
 
 // The questions and refusals, "\r" breaking the lines.
 QString dischargeQuestion(const QString &caption);   // WarnYesNo
@@ -71,6 +71,6 @@ struct ReadmitResult {
     bool closeChooser = false;
     bool readmitted = false;
 };
-ReadmitResult readmitClick(AppContext &ctx, BoardModel &model, int bed, const QString &name);
+ReadmitResult readmitKeptRecord(AppContext &ctx, BoardModel &model, int bed, const QString &name);
 
 } // namespace velto
