@@ -10,6 +10,7 @@
 #include "core/eradate.h"
 #include "core/platform.h"
 #include "store/errorlog.h"
+#include "store/errorsource.h"
 #include "store/wardstore.h"
 
 namespace velto {
@@ -71,7 +72,7 @@ SnapshotResult copyNamedSnapshot(AppContext &ctx, const QString &dayName, bool d
     // One report for a folder that could not be had or any file not copied;
     // the copies made stay and "DB" is only ever read.
     if (!folders || !r.failed.isEmpty()) {
-        writeErrorLog(ctx, QStringLiteral("frmBackUp.Form_Activate()"));
+        writeErrorLog(ctx, ErrorSource::Backup);
         if (!r.failed.isEmpty())
             ctx.prompter->errorMsg(notCopiedMessage(r.failed));
         return r;

@@ -4,6 +4,7 @@
 
 #include "core/appcontext.h"
 #include "store/errorlog.h"
+#include "store/errorsource.h"
 #include "store/wardstore.h"
 
 namespace velto {
@@ -72,7 +73,7 @@ SnapshotDeletion deleteSnapshots(AppContext &ctx, DeleteMode mode, const QString
     r.boardDates = buildDateList(ctx);
     busy.release();
     if (failed)
-        writeErrorLog(ctx, QStringLiteral("frmBack.Delclick()"));
+        writeErrorLog(ctx, ErrorSource::SnapshotDelete);
     return r;
 }
 

@@ -6,16 +6,13 @@
 #include "core/busy.h"
 #include "core/filenames.h"
 #include "store/errorlog.h"
+#include "store/errorsource.h"
 #include "store/wardstore.h"
 #include "wardlayout.h"
 
 namespace velto {
 
 namespace {
-
-const QString TaiinProc = QStringLiteral("frmMOUSE_MENU.Taiin_Click()");
-const QString OutProc = QStringLiteral("frmMOUSE_MENU.Out_Click()");
-const QString ClickProc = QStringLiteral("frmSai.click()");
 
 QString twoLines(const QString &first, const QString &second)
 {
@@ -130,7 +127,7 @@ bool dischargePatient(AppContext &ctx, BoardModel &model, int bed)
         return false;
     const bool erase = ctx.prompter->warnYesNoDefNo(eraseOnDischargeQuestion());
     if (!isPlainFileName(entry)) {
-        writeErrorLog(ctx, TaiinProc);
+        writeErrorLog(ctx, ErrorSource::Discharge);
         return false;
     }
     const RecordRef from = RecordRef::today(entry);
@@ -138,7 +135,8 @@ bool dischargePatient(AppContext &ctx, BoardModel &model, int bed)
     if (!erase) {
         // Keeping a record that is not there: the bed stays as it is.
         if (!ctx.store->hasRecord(from)) {
-            return tellMoveFailure(ctx, model, nullptr, recordReadFailure(ctx, bed, entry, from), TaiinProc)
+            return tellMoveFailure(ctx, model, nullptr, recordReadFailure(ctx, bed, entry, from),
+                                   ErrorSource::Discharge)
                    == Moved::Conflict;
         }
         // An older kept record of the same name goes only with consent.
@@ -152,7 +150,7 @@ bool dischargePatient(AppContext &ctx, BoardModel &model, int bed)
         QByteArray record;
         QString error;
         if (ctx.store->readRecord(from, &record, &error) != StoreRead::Read) {
-            return tellMoveFailure(ctx, model, &busy, recordReadFailure(ctx, bed, entry, from), TaiinProc)
+            return tellMoveFailure(ctx, model, &busy, recordReadFailure(ctx, bed, entry, from), ErrorSource::Discharge)
                    == Moved::Conflict;
         }
         // The kept copy is written whole before the record leaves today's.
@@ -162,7 +160,7 @@ bool dischargePatient(AppContext &ctx, BoardModel &model, int bed)
         change.removals << from;
     change.events << bedEvent(ctx, model, bed, erase ? historykind::DischargeErased : historykind::DischargeKept,
                               entry);
-    switch (commitMove(ctx, model, busy, bed, QString(), change, TaiinProc)) {
+    switch (commitMove(ctx, model, busy, bed, QString(), change, ErrorSource::Discharge)) {
     case Moved::Done:
     case Moved::Conflict: // the board shows the store's beds now
         return true;
@@ -181,7 +179,7 @@ bool erasePatient(AppContext &ctx, BoardModel &model, int bed)
     if (!ctx.prompter->warnYesNo(eraseQuestion(model.bedCaption(bed))))
         return false;
     if (!isPlainFileName(entry)) {
-        writeErrorLog(ctx, OutProc);
+        writeErrorLog(ctx, ErrorSource::Erase);
         return false;
     }
 
@@ -192,7 +190,7 @@ bool erasePatient(AppContext &ctx, BoardModel &model, int bed)
     if (ctx.store->hasRecord(record))
         change.removals << record;
     change.events << bedEvent(ctx, model, bed, historykind::Erasure, entry);
-    switch (commitMove(ctx, model, busy, bed, QString(), change, OutProc)) {
+    switch (commitMove(ctx, model, busy, bed, QString(), change, ErrorSource::Erase)) {
     case Moved::Done:
     case Moved::Conflict:
         return true;
@@ -240,7 +238,7 @@ ReadmitResult readmitKeptRecord(AppContext &ctx, BoardModel &model, int bed, con
     // bed would then look free while holding a record.
     const int p = name.indexOf(QLatin1Char('_'));
     if (p <= 0 || !isPlainFileName(name)) {
-        writeErrorLog(ctx, ClickProc);
+        writeErrorLog(ctx, ErrorSource::Readmit);
         return {};
     }
     if (!ctx.canChange() || !BoardModel::isBed(bed) || !model.bedEntry(bed).isEmpty())
@@ -262,7 +260,7 @@ ReadmitResult readmitKeptRecord(AppContext &ctx, BoardModel &model, int bed, con
     QByteArray kept;
     QString error;
     if (ctx.store->readRecord(from, &kept, &error) != StoreRead::Read) {
-        tellMoveFailure(ctx, model, &busy, recordReadFailure(ctx, bed, name, from), ClickProc);
+        tellMoveFailure(ctx, model, &busy, recordReadFailure(ctx, bed, name, from), ErrorSource::Readmit);
         return {true, false};
     }
     // The record is in "DB" before the bed names it, and leaves "DB/Out"
@@ -271,7 +269,7 @@ ReadmitResult readmitKeptRecord(AppContext &ctx, BoardModel &model, int bed, con
     change.writes.append({to, kept});
     change.removals << from;
     change.events << bedEvent(ctx, model, bed, historykind::Readmission, name);
-    switch (commitMove(ctx, model, busy, bed, name, change, ClickProc)) {
+    switch (commitMove(ctx, model, busy, bed, name, change, ErrorSource::Readmit)) {
     case Moved::Done:
         break;
     case Moved::Conflict:

@@ -10,13 +10,11 @@
 #include "core/eradate.h"
 #include "core/textfile.h"
 #include "store/errorlog.h"
+#include "store/errorsource.h"
 
 namespace velto {
 
 namespace {
-
-const QString LoadProc = QStringLiteral("frmRoom.NewLoad()");
-const QString SaveProc = QStringLiteral("frmRoom.Command1_Click()");
 
 QString layoutLineText(const QString &file, int line)
 {
@@ -64,7 +62,7 @@ bool loadWardLayout(AppContext &ctx, BoardModel &model, const QString &snapshot)
             ctx.layoutFaultFile = part;
         }
         busy.release();
-        writeErrorLog(ctx, LoadProc);
+        writeErrorLog(ctx, ErrorSource::LayoutLoad);
         return false;
     };
 
@@ -227,7 +225,7 @@ LayoutSaveResult saveWardLayout(AppContext &ctx, BoardModel &model, const QList<
     case ChangeResult::Failed:
     case ChangeResult::NotSaved:
     case ChangeResult::Unknown:
-        tellChangeFailure(ctx, result, SaveProc, error);
+        tellChangeFailure(ctx, result, ErrorSource::LayoutSave, error);
         return LayoutSaveResult::Failed;
     }
     model.setStoredLayout(layout);

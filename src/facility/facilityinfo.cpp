@@ -7,14 +7,12 @@
 #include "core/appcontext.h"
 #include "core/textfile.h"
 #include "store/errorlog.h"
+#include "store/errorsource.h"
 #include "store/wardstore.h"
 
 namespace velto {
 
 namespace {
-
-// The error log names this step as it always has.
-const QString LoadProc = QStringLiteral("bigin.getShisetuInfo()");
 
 // Only the half-width space counts as blank: the postal parts are typed
 // without the input method, and a value is stored exactly as typed.
@@ -97,7 +95,7 @@ bool loadFacilityInfo(AppContext &ctx, FacilityInfo *info, QByteArray *stored)
     case StoreRead::Missing:
         return true;
     case StoreRead::Failed:
-        writeErrorLog(ctx, LoadProc);
+        writeErrorLog(ctx, ErrorSource::Facility);
         return false;
     case StoreRead::Read:
         break;
@@ -106,7 +104,7 @@ bool loadFacilityInfo(AppContext &ctx, FacilityInfo *info, QByteArray *stored)
     QList<int> bad;
     textfile::decodeLinesEach(bytes, &lines, &bad);
     if (!bad.isEmpty()) {
-        writeErrorLog(ctx, LoadProc);
+        writeErrorLog(ctx, ErrorSource::Facility);
         return false;
     }
     QHash<QString, QString FacilityInfo::*> byKey;
@@ -115,7 +113,7 @@ bool loadFacilityInfo(AppContext &ctx, FacilityInfo *info, QByteArray *stored)
     for (const QString &line : lines) {
         if (line.size() < 4) {
             // A damaged file: keep what was read so far and say so.
-            writeErrorLog(ctx, LoadProc);
+            writeErrorLog(ctx, ErrorSource::Facility);
             return false;
         }
         const auto it = byKey.constFind(line.left(3));

@@ -4,6 +4,7 @@
 
 #include "core/appcontext.h"
 #include "store/errorlog.h"
+#include "store/errorsource.h"
 #include "store/wardstore.h"
 
 namespace velto {
@@ -76,7 +77,7 @@ OptionsForm optionsActivate(AppContext &ctx)
         form.backupOffTime = stored;
     } else {
         form.backupOffTime = QString::number(ctx.optionValues.backupOffTime);
-        writeErrorLog(ctx, QStringLiteral("frmOptionDlg.Form_Activate()"));
+        writeErrorLog(ctx, ErrorSource::Options);
     }
     return form;
 }

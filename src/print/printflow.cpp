@@ -6,6 +6,7 @@
 #include "facility/facilityinfo.h"
 #include "printtexts.h"
 #include "store/errorlog.h"
+#include "store/errorsource.h"
 #include "summarypages.h"
 
 namespace velto::print {
@@ -54,7 +55,7 @@ PrintOutcome printTickedPages(AppContext &ctx, const PatientRecord &record, cons
         }
         return PrintOutcome::Printed;
     } catch (...) { }
-    writeErrorLog(ctx, printtext::ErrorProcedure);
+    writeErrorLog(ctx, ErrorSource::Print);
     return PrintOutcome::Failed;
 }
 

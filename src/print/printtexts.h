@@ -20,7 +20,6 @@ inline const QString NoPrinter
     = QStringLiteral("通常使うプリンタが設定されていません。\rプリンタを設定してから印刷してください。");
 inline const QString PrintFailed
     = QStringLiteral("印刷できなかったページがあります。\rプリンタの状態を確認してから印刷し直してください。");
-inline const QString ErrorProcedure = QStringLiteral("frmPrint.Command2_Click()");
 } // namespace printtext
 
 } // namespace velto

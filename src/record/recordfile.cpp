@@ -11,6 +11,7 @@
 #include "core/textfile.h"
 #include "recordfields.h"
 #include "store/errorlog.h"
+#include "store/errorsource.h"
 #include "store/picturefile.h"
 
 namespace velto {
@@ -103,7 +104,7 @@ RecordReadResult readPatientRecord(AppContext &ctx, const RecordRef &ref, Patien
             fromCache = true;
             break;
         }
-        writeErrorLog(ctx, RecordLoadProcedure);
+        writeErrorLog(ctx, ErrorSource::RecordLoad);
         return RecordReadResult::Failed;
     case StoreRead::Read:
         break;
@@ -112,7 +113,7 @@ RecordReadResult readPatientRecord(AppContext &ctx, const RecordRef &ref, Patien
         *raw = bytes;
     QList<int> bad;
     if (!readRecordLines(bytes, record, &bad)) {
-        writeErrorLog(ctx, RecordLoadProcedure);
+        writeErrorLog(ctx, ErrorSource::RecordLoad);
         return RecordReadResult::Failed;
     }
     if (fromCache)
@@ -136,7 +137,7 @@ bool encodePatientRecord(AppContext &ctx, const RecordRef &ref, const PatientRec
     // New records also get only characters every disk of the ward takes.
     if (ref.place != RecordPlace::Today || !isPlainFileName(ref.key)
         || !std::all_of(ref.key.begin(), ref.key.end(), isFileNameChar)) {
-        writeErrorLog(ctx, RecordSaveProcedure);
+        writeErrorLog(ctx, ErrorSource::RecordSave);
         return false;
     }
 
@@ -180,7 +181,7 @@ bool writePatientRecord(AppContext &ctx, const RecordRef &ref, const PatientReco
     change.writes.append({ref, bytes});
     QString error;
     if (const ChangeResult result = ctx.store->apply(change, &error); result != ChangeResult::Done) {
-        tellChangeFailure(ctx, result, RecordSaveProcedure, error);
+        tellChangeFailure(ctx, result, ErrorSource::RecordSave, error);
         return false;
     }
     if (stamp)

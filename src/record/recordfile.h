@@ -11,9 +11,6 @@
 namespace velto {
 struct AppContext;
 
-// Names under which the record window's load and save report failures.
-inline const QString RecordLoadProcedure = QStringLiteral("frmKozinInf.Form_Load()");
-inline const QString RecordSaveProcedure = QStringLiteral("frmKozinInf.UpdateFile()");
 // Refusal shown when a save aims at a snapshot day.
 inline const QString PastDataReadOnlyText
     = QStringLiteral("過去のデータは変更できません。キャンセルをクリックしてください。");

@@ -8,6 +8,7 @@
 #include "core/textfile.h"
 #include "recordfields.h"
 #include "store/errorlog.h"
+#include "store/errorsource.h"
 #include "store/picturefile.h"
 #include "store/wardstore.h"
 
@@ -343,7 +344,7 @@ SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool t
     case ChangeResult::Failed:
     case ChangeResult::NotSaved:
     case ChangeResult::Unknown:
-        tellChangeFailure(ctx, applied, RecordSaveProcedure, error);
+        tellChangeFailure(ctx, applied, ErrorSource::RecordSave, error);
         result.outcome = SaveResult::Failed;
         result.outcomeUnknown = applied == ChangeResult::Unknown;
         return result;

@@ -6,14 +6,12 @@
 #include "core/busy.h"
 #include "core/passwordhash.h"
 #include "store/errorlog.h"
+#include "store/errorsource.h"
 #include "store/wardstore.h"
 
 namespace velto {
 
 namespace {
-// The error log names these steps as it always has.
-const QString LoadAccountsProc = QStringLiteral("bigin.MemberList()");
-const QString LoginProc = QStringLiteral("frmLogin.Command1_Click()");
 
 // Counts and options are 16-bit in the stored format.
 bool toShort(const QString &text, int *out)
@@ -48,7 +46,7 @@ bool loadAccounts(AppContext &ctx, AccountTable &table)
 {
     int count = 0;
     if (!toShort(wardSettings(ctx).value(QStringLiteral("Pass"), QStringLiteral("cnt")), &count)) {
-        writeErrorLog(ctx, LoadAccountsProc);
+        writeErrorLog(ctx, ErrorSource::Accounts);
         return false;
     }
     AccountTable fresh;
@@ -102,7 +100,7 @@ LoginResult loginCheck(AppContext &ctx, AccountTable &table, const QString &logi
     ctx.loginAttempts += 1;
     auto abort = [&] {
         busy.release();
-        writeErrorLog(ctx, LoginProc);
+        writeErrorLog(ctx, ErrorSource::Login);
         return LoginResult {LoginResult::Aborted, {}};
     };
 

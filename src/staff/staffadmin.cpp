@@ -3,6 +3,7 @@
 #include "core/busy.h"
 #include "core/textfile.h"
 #include "store/errorlog.h"
+#include "store/errorsource.h"
 #include "store/wardstore.h"
 
 namespace velto {
@@ -93,7 +94,7 @@ bool StaffAdmin::setLineData()
 {
     StaffAccount a;
     if (m_selected < 0 || !splitAccountLine(m_table.lines.at(m_selected), &a)) {
-        writeErrorLog(m_ctx, QStringLiteral("bigin.setLineData()"));
+        writeErrorLog(m_ctx, ErrorSource::StaffLine);
         return false;
     }
     m_account = a;

@@ -8,15 +8,13 @@
 #include "core/textfile.h"
 #include "core/wardlocation.h"
 #include "store/errorlog.h"
+#include "store/errorsource.h"
 #include "store/folder/folderchange.h"
 #include "store/wardstore.h"
 
 namespace velto {
 
-namespace {
-// The error log names this step as it always has.
-const QString PrepareProc = QStringLiteral("bigin.getReg()");
-} // namespace
+namespace { } // namespace
 
 bool prepareDataFolders(AppContext &ctx)
 {
@@ -34,7 +32,7 @@ bool prepareDataFolders(AppContext &ctx)
     const QString log = ctx.path(QStringLiteral("log"));
     const QFileInfo fi(log);
     if (fi.exists() ? !fi.isDir() : !textfile::makeDataFolder(log)) {
-        writeErrorLog(ctx, PrepareProc);
+        writeErrorLog(ctx, ErrorSource::Start);
         return false;
     }
     // No change keeps its intent here: one found here refuses the start.
@@ -45,7 +43,7 @@ bool prepareDataFolders(AppContext &ctx)
     }
     if (!ctx.store->prepare(&why)) {
         if (why.isEmpty())
-            writeErrorLog(ctx, PrepareProc);
+            writeErrorLog(ctx, ErrorSource::Start);
         else
             ctx.prompter->errorMsg(why);
         return false;
@@ -63,7 +61,7 @@ bool prepareDataFolders(AppContext &ctx)
             const bool seededElsewhere = ward.commitConflicted();
             ward.reload();
             if (!seededElsewhere || ward.isEmpty()) {
-                writeErrorLog(ctx, PrepareProc);
+                writeErrorLog(ctx, ErrorSource::Start);
                 return false;
             }
         }

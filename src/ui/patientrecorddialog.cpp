@@ -38,6 +38,7 @@
 #include "record/recordfile.h"
 #include "record/recordsave.h"
 #include "store/errorlog.h"
+#include "store/errorsource.h"
 #include "store/picturefile.h"
 #include "store/wardstore.h"
 
@@ -771,7 +772,7 @@ void PatientRecordDialog::loadRecord()
         if (m_ctx.store->readPhoto(ref, photo, &bytes) && showPhoto(photo, bytes)) {
             setPhotoButtons(true);
         } else {
-            writeErrorLog(m_ctx, RecordLoadProcedure);
+            writeErrorLog(m_ctx, ErrorSource::RecordLoad);
             setPhotoButtons(false);
         }
     }

@@ -52,6 +52,7 @@
 #include "stafflistdialog.h"
 #include "statisticswindow.h"
 #include "store/errorlog.h"
+#include "store/errorsource.h"
 #include "store/wardstore.h"
 
 // The toolbar pictures live in the ui library's resources, which a static
@@ -68,14 +69,14 @@ const QString WardBoardWindow::BedMimeType = QStringLiteral("application/x-velto
 namespace {
 
 // An unexpected failure of a handler goes to the error log; the board stays.
-template <class F> void guarded(AppContext &ctx, const char *procedure, F &&f)
+template <class F> void guarded(AppContext &ctx, const QString &procedure, F &&f)
 {
     try {
         f();
     } catch (const std::exception &) {
-        writeErrorLog(ctx, QString::fromLatin1(procedure));
+        writeErrorLog(ctx, procedure);
     } catch (...) {
-        writeErrorLog(ctx, QString::fromLatin1(procedure));
+        writeErrorLog(ctx, procedure);
     }
 }
 
@@ -522,7 +523,7 @@ WardBoardWindow::WardBoardWindow(AppContext &ctx, QWidget *parent)
         if (!kept.isEmpty())
             restoreGeometry(kept);
     }
-    guarded(m_ctx, "frmRoom.Form_Load()", [this] { loadBoard(); });
+    guarded(m_ctx, ErrorSource::BoardOpen, [this] { loadBoard(); });
 }
 
 WardBoardWindow::~WardBoardWindow() = default;
@@ -679,7 +680,7 @@ void WardBoardWindow::buildUi()
             changeDisplayDate(index);
     });
     connect(m_todayButton, &QPushButton::clicked, this,
-            [this] { guarded(m_ctx, "frmRoom.cmdToday_Click()", [this] { m_dateBox->setCurrentIndex(0); }); });
+            [this] { guarded(m_ctx, ErrorSource::BoardToday, [this] { m_dateBox->setCurrentIndex(0); }); });
 
     m_popup = new BedPopupMenu(m_ctx.programPath(QStringLiteral(".")), this);
     for (const BoardCommandRow &row : commandsOn(BoardOrigin::PopupMenu))
@@ -828,7 +829,7 @@ void WardBoardWindow::setDateList(const QStringList &dates)
 
 void WardBoardWindow::changeDisplayDate(int index)
 {
-    guarded(m_ctx, "frmRoom.cmbDate_Click()", [this, index] {
+    guarded(m_ctx, ErrorSource::BoardDate, [this, index] {
         const bool changed = m_board.changeDisplayDate(index);
         showDayMoves();
         if (!changed || m_dateBox->currentIndex() != m_board.displayDateIndex()) {
@@ -936,7 +937,7 @@ void WardBoardWindow::updateCommandStates()
     const int occupied = occupiedBeds(model());
     m_occupancy->setText(boardtext::occupancy(occupied, BoardModel::BedCount - occupied));
     BusyGuard busy(m_ctx.busy);
-    guarded(m_ctx, "frmRoom.SetMenu()", [this] {
+    guarded(m_ctx, ErrorSource::BoardMenus, [this] {
         const BoardState state = m_board.state();
         for (const CommandAction &c : m_commandActions)
             c.action->setEnabled(commandEnabled(c.command, state));
@@ -1254,7 +1255,7 @@ void WardBoardWindow::showAbout()
 bool WardBoardWindow::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
-        guarded(m_ctx, "frmRoom.Form_Activate()", [this] { updateCommandStates(); });
+        guarded(m_ctx, ErrorSource::BoardShown, [this] { updateCommandStates(); });
     return QDialog::event(e);
 }
 
@@ -1343,7 +1344,7 @@ void WardBoardWindow::closeEvent(QCloseEvent *e)
     }
     if (!m_closed) {
         m_closed = true;
-        guarded(m_ctx, "frmRoom.Form_Unload()", [this] { finishClosing(); });
+        guarded(m_ctx, ErrorSource::BoardClose, [this] { finishClosing(); });
     }
     QDialog::closeEvent(e);
 }
@@ -1371,7 +1372,7 @@ void WardBoardWindow::closeAfterLogout()
     if (m_closed)
         return;
     m_closed = true;
-    guarded(m_ctx, "frmRoom.Form_Unload()", [this] { finishClosing(); });
+    guarded(m_ctx, ErrorSource::BoardClose, [this] { finishClosing(); });
 }
 
 void WardBoardWindow::showDayMoves()
@@ -1396,7 +1397,7 @@ void WardBoardWindow::showDayMoves()
 
 void WardBoardWindow::followClock()
 {
-    guarded(m_ctx, "frmRoom.tmrClock_Timer()", [this] {
+    guarded(m_ctx, ErrorSource::BoardClock, [this] {
         if (!m_board.followClock().turned)
             return;
         // A new day: its date heads the list and its moves start from none.
