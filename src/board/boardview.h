@@ -2,6 +2,7 @@
 // How the board shows the ward, whatever the window's size: the sizes that
 // let 30 rooms of 8 beds fill it, the room number's contrast, the snapshot
 // day's look, the counts, and the names hidden for privacy.
+#include "core/settingskeys.h"
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
@@ -113,11 +114,7 @@ DayMoves movesOn(const QList<HistoryEvent> &events, const QDate &day);
 QString wallClockText(const QDateTime &now);
 
 // The local preference "[Display] hide_names=1".
-namespace displaykey {
-inline const QString Section = QStringLiteral("Display");
-inline const QString HideNames = QStringLiteral("hide_names");
-inline const QString BoardGeometry = QStringLiteral("board_geometry");
-} // namespace displaykey
+namespace displaykey = settingskey::display;
 
 // The board's size and place on this terminal (QWidget::saveGeometry, which
 // keeps "maximised" too), in the user's own file; empty when none is kept

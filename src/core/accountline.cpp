@@ -1,5 +1,6 @@
 #include "accountline.h"
 
+#include "core/settingskeys.h"
 #include "passwordhash.h"
 #include "settingsstore.h"
 
@@ -7,10 +8,10 @@ namespace velto {
 
 void hashTypedPasswords(SettingsStore &store, int iterations)
 {
-    const QString section = QStringLiteral("Pass");
-    const int count = store.value(section, QStringLiteral("cnt")).toInt();
+    const QString section = settingskey::pass::Section;
+    const int count = store.value(section, settingskey::pass::Count).toInt();
     for (int i = 1; i <= count; ++i) {
-        const QString key = QStringLiteral("user%1").arg(i);
+        const QString key = settingskey::pass::account(i);
         StaffAccount a;
         if (!store.contains(section, key) || !splitAccountLine(store.value(section, key), &a))
             continue;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "core/settingskeys.h"
 #include "platform.h"
 
 namespace velto {
@@ -59,11 +60,11 @@ bool lockDataFolder(platform::InstanceLock &lock, QString *message)
 const QList<SettingDefault> &firstStartSettings()
 {
     static const QList<SettingDefault> list {
-        {QStringLiteral("Pass"), QStringLiteral("cnt"), QStringLiteral("1")},
-        {QStringLiteral("Pass"), QStringLiteral("user1"), QStringLiteral("Administrator,2,管理者,Brellowinster")},
-        {QStringLiteral("Option"), QStringLiteral("backup_on_off"), QStringLiteral("1")},
-        {QStringLiteral("Option"), QStringLiteral("backup_off_time"), QStringLiteral("2")},
-        {QStringLiteral("Option"), QStringLiteral("midashi_on_off"), QStringLiteral("0")},
+        {settingskey::pass::Section, settingskey::pass::Count, QStringLiteral("1")},
+        {settingskey::pass::Section, QStringLiteral("user1"), QStringLiteral("Administrator,2,管理者,Brellowinster")},
+        {settingskey::option::Section, settingskey::option::BackupOnOff, QStringLiteral("1")},
+        {settingskey::option::Section, settingskey::option::BackupOffTime, QStringLiteral("2")},
+        {settingskey::option::Section, settingskey::option::SkipSplash, QStringLiteral("0")},
     };
     return list;
 }

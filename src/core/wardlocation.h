@@ -3,6 +3,7 @@
 // from a home folder has it), or the folder the settings name under
 // [Ward] folder=, read from the user's settings file and, in the packaged
 // program, from the system-wide defaults under it.
+#include "settingskeys.h"
 #include <QMap>
 #include <QString>
 
@@ -10,11 +11,7 @@ namespace velto {
 
 class SettingsStore;
 
-namespace wardkey {
-inline const QString Section = QStringLiteral("Ward");
-inline const QString Folder = QStringLiteral("folder");
-inline const QString Database = QStringLiteral("database");
-} // namespace wardkey
+namespace wardkey = settingskey::ward;
 
 namespace wardlocationtext {
 // The folder the settings name is not there (an unmounted share).

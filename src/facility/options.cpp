@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/appcontext.h"
+#include "core/settingskeys.h"
 #include "store/errorlog.h"
 #include "store/errorsource.h"
 #include "store/wardstore.h"
@@ -10,8 +11,6 @@
 namespace velto {
 
 namespace {
-
-const QString kSection = QStringLiteral("Option");
 
 // The run keeps the options as 16-bit integers.
 bool toShort(const QString &text, int *value)
@@ -28,19 +27,17 @@ void takeStoredSwitches(AppContext &ctx, const SettingsStore &store)
 {
     int on = 0;
     int midashi = 0;
-    if (toShort(store.value(kSection, QStringLiteral("backup_on_off")), &on)
-        && toShort(store.value(kSection, QStringLiteral("midashi_on_off")), &midashi)) {
+    if (toShort(store.value(settingskey::option::Section, settingskey::option::BackupOnOff), &on)
+        && toShort(store.value(settingskey::option::Section, settingskey::option::SkipSplash), &midashi)) {
         ctx.optionValues.backupOnOff = on;
         ctx.optionValues.skipSplash = midashi;
     }
 }
 
-const QString kAvailableBeds = QStringLiteral("available_beds");
-
 int availableBedsIn(const SettingsStore &store)
 {
     bool ok = false;
-    const int beds = store.value(kSection, kAvailableBeds).trimmed().toInt(&ok);
+    const int beds = store.value(settingskey::option::Section, settingskey::option::AvailableBeds).trimmed().toInt(&ok);
     return ok && beds > 0 && beds <= MaxAvailableBeds ? beds : 0;
 }
 
@@ -68,9 +65,10 @@ OptionsForm optionsActivate(AppContext &ctx)
     form.midashi = ctx.optionValues.skipSplash == 1;
     form.availableBeds = availableBedsIn(store);
 
-    form.hideNames = ctx.settings->value(QStringLiteral("Display"), QStringLiteral("hide_names")) == QLatin1String("1");
+    form.hideNames
+        = ctx.settings->value(settingskey::display::Section, settingskey::display::HideNames) == QLatin1String("1");
 
-    const QString stored = store.value(kSection, QStringLiteral("backup_off_time"));
+    const QString stored = store.value(settingskey::option::Section, settingskey::option::BackupOffTime);
     int offTime = 0;
     if (toShort(stored, &offTime)) {
         ctx.optionValues.backupOffTime = offTime;
@@ -89,21 +87,22 @@ bool optionsApply(AppContext &ctx, const OptionsForm &form, std::optional<Option
     const int backupOnOff = form.backOn ? 1 : 0;
     const int skipSplash = form.midashi ? 1 : 0;
     SettingsStore &store = wardSettings(ctx);
-    store.setValue(kSection, QStringLiteral("backup_on_off"), QString::number(backupOnOff));
-    store.setValue(kSection, QStringLiteral("backup_off_time"), form.backupOffTime);
-    store.setValue(kSection, QStringLiteral("midashi_on_off"), QString::number(skipSplash));
+    store.setValue(settingskey::option::Section, settingskey::option::BackupOnOff, QString::number(backupOnOff));
+    store.setValue(settingskey::option::Section, settingskey::option::BackupOffTime, form.backupOffTime);
+    store.setValue(settingskey::option::Section, settingskey::option::SkipSplash, QString::number(skipSplash));
     // Written only once set: a ward that never uses it keeps its file as it was.
     const int beds = std::clamp(form.availableBeds, 0, MaxAvailableBeds);
-    if (beds != availableBedsIn(store) || (beds == 0 && store.contains(kSection, kAvailableBeds)))
-        store.setValue(kSection, kAvailableBeds, QString::number(beds));
+    if (beds != availableBedsIn(store)
+        || (beds == 0 && store.contains(settingskey::option::Section, settingskey::option::AvailableBeds)))
+        store.setValue(settingskey::option::Section, settingskey::option::AvailableBeds, QString::number(beds));
     // A preference of this screen: the local settings file, in both stores.
     SettingsStore &local = *ctx.settings;
     const QString hideNames = form.hideNames ? QStringLiteral("1") : QStringLiteral("0");
     const bool displayChanged
-        = local.value(QStringLiteral("Display"), QStringLiteral("hide_names")) != hideNames
-          && (form.hideNames || local.contains(QStringLiteral("Display"), QStringLiteral("hide_names")));
+        = local.value(settingskey::display::Section, settingskey::display::HideNames) != hideNames
+          && (form.hideNames || local.contains(settingskey::display::Section, settingskey::display::HideNames));
     if (displayChanged)
-        local.setValue(QStringLiteral("Display"), QStringLiteral("hide_names"), hideNames);
+        local.setValue(settingskey::display::Section, settingskey::display::HideNames, hideNames);
     QString error;
     if (&local != &store && displayChanged && !local.commit(&error)) {
         local.reload();

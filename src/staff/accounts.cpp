@@ -5,6 +5,7 @@
 #include "core/accountline.h"
 #include "core/busy.h"
 #include "core/passwordhash.h"
+#include "core/settingskeys.h"
 #include "store/errorlog.h"
 #include "store/errorsource.h"
 #include "store/wardstore.h"
@@ -45,13 +46,13 @@ bool passwordMatches(const AppContext &ctx, const QString &stored, const QString
 bool loadAccounts(AppContext &ctx, AccountTable &table)
 {
     int count = 0;
-    if (!toShort(wardSettings(ctx).value(QStringLiteral("Pass"), QStringLiteral("cnt")), &count)) {
+    if (!toShort(wardSettings(ctx).value(settingskey::pass::Section, settingskey::pass::Count), &count)) {
         writeErrorLog(ctx, ErrorSource::Accounts);
         return false;
     }
     AccountTable fresh;
     for (int i = 1; i <= count; ++i)
-        fresh.lines.append(wardSettings(ctx).value(QStringLiteral("Pass"), QStringLiteral("user%1").arg(i)));
+        fresh.lines.append(wardSettings(ctx).value(settingskey::pass::Section, settingskey::pass::account(i)));
     table = fresh;
     return true;
 }
@@ -73,10 +74,10 @@ bool loginIdTaken(const AccountTable &table, int count, const QString &loginId)
 bool readOptionValues(const SettingsStore &store, OptionValues *out)
 {
     OptionValues v;
-    const QString s = QStringLiteral("Option");
-    if (!toShort(store.value(s, QStringLiteral("backup_on_off")), &v.backupOnOff)
-        || !toShort(store.value(s, QStringLiteral("backup_off_time")), &v.backupOffTime)
-        || !toShort(store.value(s, QStringLiteral("midashi_on_off")), &v.skipSplash))
+    const QString s = settingskey::option::Section;
+    if (!toShort(store.value(s, settingskey::option::BackupOnOff), &v.backupOnOff)
+        || !toShort(store.value(s, settingskey::option::BackupOffTime), &v.backupOffTime)
+        || !toShort(store.value(s, settingskey::option::SkipSplash), &v.skipSplash))
         return false;
     *out = v;
     return true;

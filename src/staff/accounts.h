@@ -5,6 +5,7 @@
 
 #include "core/accountline.h"
 #include "core/appcontext.h"
+#include "core/settingskeys.h"
 
 namespace velto {
 
@@ -46,10 +47,7 @@ LoginResult loginCheck(AppContext &ctx, AccountTable &table, const QString &logi
 
 // The login ID offered at the next start on this terminal: the last one that
 // logged in, kept in the user's own file, never with its password.
-namespace loginkey {
-inline const QString Section = QStringLiteral("Display");
-inline const QString LastLoginId = QStringLiteral("last_login_id");
-} // namespace loginkey
+namespace loginkey = settingskey::display;
 QString rememberedLoginId(const SettingsStore &local);
 // False when the file could not be written; the login stands all the same.
 bool rememberLoginId(SettingsStore &local, const QString &loginId);

@@ -1,6 +1,7 @@
 #include "staffadmin.h"
 
 #include "core/busy.h"
+#include "core/settingskeys.h"
 #include "core/textfile.h"
 #include "store/errorlog.h"
 #include "store/errorsource.h"
@@ -241,11 +242,11 @@ bool StaffAdmin::apply()
     if (n <= 0)
         return true;
     SettingsStore &store = wardSettings(m_ctx);
-    const QString section = QStringLiteral("Pass");
+    const QString section = settingskey::pass::Section;
     store.removeSection(section);
-    store.setValue(section, QStringLiteral("cnt"), QString::number(n));
+    store.setValue(section, settingskey::pass::Count, QString::number(n));
     for (int i = 0; i < n; ++i)
-        store.setValue(section, QStringLiteral("user%1").arg(i + 1), m_table.lines.at(i));
+        store.setValue(section, settingskey::pass::account(i + 1), m_table.lines.at(i));
     QString error;
     if (!store.commit(&error)) {
         // The store goes back to what the file holds; the table keeps the

@@ -5,6 +5,7 @@
 #include <QUrlQuery>
 
 #include "core/platform.h"
+#include "core/settingskeys.h"
 #include "core/settingsstore.h"
 
 namespace velto::connectionstring {
@@ -242,7 +243,7 @@ bool parseUri(const QString &s, QMap<QString, QString> *values, QString *error)
 
 QString wardDatabase(const SettingsStore &settings)
 {
-    return settings.value(QStringLiteral("Ward"), QStringLiteral("database")).trimmed();
+    return settings.value(settingskey::ward::Section, settingskey::ward::Database).trimmed();
 }
 
 bool parse(const QString &text, QMap<QString, QString> *values, QString *error)

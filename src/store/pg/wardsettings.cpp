@@ -6,14 +6,15 @@
 
 #include "core/accountline.h"
 #include "core/passwordhash.h"
+#include "core/settingskeys.h"
 #include "store/wardstore.h"
 
 namespace velto {
 
 namespace {
 
-const QString Pass = QStringLiteral("Pass");
-const QString Option = QStringLiteral("Option");
+const QString Pass = settingskey::pass::Section;
+const QString Option = settingskey::option::Section;
 
 bool run(QSqlQuery &q, QString *error)
 {
@@ -103,10 +104,10 @@ bool readWard(QSqlDatabase &db, QMap<QString, QString> *map, QString *error)
     while (accounts.next()) {
         const StaffAccount row {accounts.value(0).toString(), static_cast<Authority>(accounts.value(1).toInt()),
                                 accounts.value(2).toString(), accounts.value(3).toString()};
-        map->insert(PassPrefix + QStringLiteral("user%1").arg(++n), joinAccountLine(row));
+        map->insert(PassPrefix + settingskey::pass::account(++n), joinAccountLine(row));
     }
     if (n > 0)
-        map->insert(PassPrefix + QStringLiteral("cnt"), QString::number(n));
+        map->insert(PassPrefix + settingskey::pass::Count, QString::number(n));
     while (options.next())
         map->insert(OptionPrefix + options.value(0).toString(), options.value(1).toString());
     return true;
@@ -184,7 +185,7 @@ bool WardDatabaseSettings::commit(QString *error)
             StaffAccount &row = rows[i];
             if (storedHash.value(row.loginId) != row.password || !passwordhash::isPasswordHash(row.password))
                 row.password = passwordhash::hashPassword(row.password, m_iterations);
-            map.insert(PassPrefix + QStringLiteral("user%1").arg(i + 1), joinAccountLine(row));
+            map.insert(PassPrefix + settingskey::pass::account(i + 1), joinAccountLine(row));
         }
     }
 

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include "connectionstring.h"
+#include "core/settingskeys.h"
 #include "core/settingsstore.h"
 #include "core/textfile.h"
 #include "pgstore.h"
@@ -268,16 +269,18 @@ bool importFolder(const QString &dir, const SettingsStore &settings, PgStore &st
         }
     }
     // This user's staff accounts and options, as the settings file has them.
-    const int count = settings.value(QStringLiteral("Pass"), QStringLiteral("cnt")).toInt();
+    const int count = settings.value(settingskey::pass::Section, settingskey::pass::Count).toInt();
     if (count > 0)
-        ward.settings.insert(QStringLiteral("Pass/cnt"), QString::number(count));
+        ward.settings.insert(settingskey::pass::Section + QLatin1Char('/') + settingskey::pass::Count,
+                             QString::number(count));
     for (int i = 1; i <= count; ++i)
-        ward.settings.insert(QStringLiteral("Pass/user%1").arg(i),
-                             settings.value(QStringLiteral("Pass"), QStringLiteral("user%1").arg(i)));
-    for (const char *key : {"backup_on_off", "backup_off_time", "midashi_on_off"}) {
-        if (settings.contains(QStringLiteral("Option"), QLatin1String(key)))
-            ward.settings.insert(QStringLiteral("Option/") + QLatin1String(key),
-                                 settings.value(QStringLiteral("Option"), QLatin1String(key)));
+        ward.settings.insert(settingskey::pass::Section + QLatin1Char('/') + settingskey::pass::account(i),
+                             settings.value(settingskey::pass::Section, settingskey::pass::account(i)));
+    for (const QString &key :
+         {settingskey::option::BackupOnOff, settingskey::option::BackupOffTime, settingskey::option::SkipSplash}) {
+        if (settings.contains(settingskey::option::Section, key))
+            ward.settings.insert(settingskey::option::Section + QLatin1Char('/') + key,
+                                 settings.value(settingskey::option::Section, key));
     }
 
     if (!store.importWard(ward, &why)) {
