@@ -1,9 +1,10 @@
-// Era birth dates, age and the compact-date conversion.
+// Era birth dates, the age they give and the compact-date conversion.
 #include <cstddef>
 #include <cstdint>
 
 #include "core/eradate.h"
 #include "fuzz_common.h"
+#include "record/recordsave.h"
 
 using namespace velto;
 

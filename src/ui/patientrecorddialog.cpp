@@ -71,10 +71,10 @@ void setInputMode(QWidget *w, InputMode mode)
 // goes past it is known and told; the box itself would drop it silently.
 class FieldLimit : public QValidator {
 public:
-    FieldLimit(int limit, std::function<void(int)> onCut, QObject *parent)
+    FieldLimit(int fieldLimit, std::function<void(int)> onCut, QObject *parent)
         : QValidator(parent)
-        , limit(limit)
-        , allowed(limit)
+        , limit(fieldLimit)
+        , allowed(fieldLimit)
         , m_onCut(std::move(onCut))
     { }
     State validate(QString &input, int &pos) const override

@@ -214,12 +214,12 @@ protected:
 
 private:
     // Only the bed this board picked up may be dropped here.
-    bool pickedUpBed(const QMimeData *data) const
+    bool pickedUpBed(const QMimeData *mime) const
     {
-        if (!data || !data->hasFormat(WardBoardWindow::BedMimeType))
+        if (!mime || !mime->hasFormat(WardBoardWindow::BedMimeType))
             return false;
         bool ok = false;
-        const int source = data->data(WardBoardWindow::BedMimeType).toInt(&ok);
+        const int source = mime->data(WardBoardWindow::BedMimeType).toInt(&ok);
         return ok && source == m_board->controller().selectedBed();
     }
     void acceptBed(QDropEvent *e)
