@@ -39,6 +39,21 @@ using velto::test::TestContext;
 
 namespace {
 const QString Today = QStringLiteral("令和08年12月10日");
+
+// Sato's record as admitted: name, birth date and sex.
+PatientRecord satoRecord()
+{
+    PatientRecord r = newPatientRecord();
+    r.setValue(recordkey::FamilyName, QStringLiteral("佐藤"));
+    r.setValue(recordkey::GivenName, QStringLiteral("一郎"));
+    r.setValue(recordkey::Era, QStringLiteral("昭和"));
+    r.setValue(recordkey::Year, QStringLiteral("10年"));
+    r.setValue(recordkey::Month, QStringLiteral("5月"));
+    r.setValue(recordkey::Day, QStringLiteral("3日"));
+    r.setValue(QStringLiteral("005"), QStringLiteral("男"));
+    return r;
+}
+
 const QString PastDay = QStringLiteral("令和08年11月01日");
 using test::Sato;
 using test::Suzuki;
@@ -271,14 +286,7 @@ private slots:
     {
         tc->ctx.currentAccount = {QStringLiteral("nurse"), Authority::Full, QStringLiteral("看護師"), QString()};
         {
-            PatientRecord r = newPatientRecord();
-            r.setValue(recordkey::FamilyName, QStringLiteral("佐藤"));
-            r.setValue(recordkey::GivenName, QStringLiteral("一郎"));
-            r.setValue(recordkey::Era, QStringLiteral("昭和"));
-            r.setValue(recordkey::Year, QStringLiteral("10年"));
-            r.setValue(recordkey::Month, QStringLiteral("5月"));
-            r.setValue(recordkey::Day, QStringLiteral("3日"));
-            r.setValue(QStringLiteral("005"), QStringLiteral("男"));
+            PatientRecord r = satoRecord();
             QVERIFY(writePatientRecord(tc->ctx, RecordRef::today(Sato), r));
         }
         const QStringList layoutBefore = bedFile(*tc);
@@ -706,14 +714,7 @@ private slots:
     void findFollowsASavedRecord()
     {
         tc->ctx.currentAccount = {QStringLiteral("nurse"), Authority::Full, QStringLiteral("看護師"), QString()};
-        PatientRecord r = newPatientRecord();
-        r.setValue(recordkey::FamilyName, QStringLiteral("佐藤"));
-        r.setValue(recordkey::GivenName, QStringLiteral("一郎"));
-        r.setValue(recordkey::Era, QStringLiteral("昭和"));
-        r.setValue(recordkey::Year, QStringLiteral("10年"));
-        r.setValue(recordkey::Month, QStringLiteral("5月"));
-        r.setValue(recordkey::Day, QStringLiteral("3日"));
-        r.setValue(QStringLiteral("005"), QStringLiteral("男"));
+        PatientRecord r = satoRecord();
         r.setValue(QStringLiteral("000"), QStringLiteral("P-100"));
         QVERIFY(writePatientRecord(tc->ctx, RecordRef::today(Sato), r));
         WardBoardWindow w(tc->ctx);

@@ -195,19 +195,19 @@ bool parseUri(const QString &s, QMap<QString, QString> *values, QString *error)
         // A host list "h1:5432,[::1]:5433" is read as libpq reads it: the
         // hosts and their ports as two lists.
         QStringList hosts, ports;
-        for (const QString &spec : rest.split(QLatin1Char(','))) {
-            QString host = spec;
+        for (const QString &entry : rest.split(QLatin1Char(','))) {
+            QString host = entry;
             QString port;
             if (host.startsWith(QLatin1Char('['))) {
                 const qsizetype close = host.indexOf(QLatin1Char(']'));
                 if (close < 0) {
-                    *error = QStringLiteral("unterminated IPv6 host address \"%1\"").arg(spec);
+                    *error = QStringLiteral("unterminated IPv6 host address \"%1\"").arg(entry);
                     return false;
                 }
                 port = host.mid(close + 1);
                 host = host.mid(1, close - 1);
                 if (!port.isEmpty() && !port.startsWith(QLatin1Char(':'))) {
-                    *error = QStringLiteral("unexpected character after IPv6 host address \"%1\"").arg(spec);
+                    *error = QStringLiteral("unexpected character after IPv6 host address \"%1\"").arg(entry);
                     return false;
                 }
                 port = port.mid(1);
