@@ -12,8 +12,8 @@ class PatientRecord;
 
 namespace boardtext {
 inline const QString FindPlaceholder = QStringLiteral("患者検索（氏名・ふりがな・患者ID）");
-inline const QString FindTip
-    = QStringLiteral("氏名・ふりがな・患者IDの一部を入力します。Enterキーで次の患者に移ります（Ctrl+F）。");
+inline const QString FindTip = QStringLiteral("氏名・ふりがな・患者IDの一部を入力します。Enterキーで見つかったベッドに"
+                                              "、F3キーで次のベッドに移ります（Ctrl+F）。");
 inline const QString FindNone = QStringLiteral("該当する患者はいません。");
 // "該当 3名（1/3）": how many were found and which one the board is on (0: none of them).
 inline QString findResult(int total, int current)
