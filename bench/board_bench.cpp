@@ -62,13 +62,14 @@ int main(int argc, char *argv[])
     // A month of snapshot days, each with its own full layout.
     Ward ward;
     writeLayout(ward, ward.path("DB"));
-    const QStringList days = ward.makeSnapshotFolders(30);
-    for (int i = 0; i < days.size(); ++i)
-        writeLayout(ward, ward.path("BackUp/" + days.at(i)), i + 1);
+    const QStringList monthDays = ward.makeSnapshotFolders(30);
+    for (int i = 0; i < monthDays.size(); ++i)
+        writeLayout(ward, ward.path("BackUp/" + monthDays.at(i)), i + 1);
 
-    const auto [board, plain] = paintPair(
+    const auto [board, plainFrames] = paintPair(
         runs, [&] { return new WardBoardWindow(ward.ctx); }, [&] { return plainBoard(ward.keys); });
-    printRow("board opened to first paint (240 beds, 30 rooms)", board, plain, "30 frames, 240 buttons", {1.5, 0});
+    printRow("board opened to first paint (240 beds, 30 rooms)", board, plainFrames, "30 frames, 240 buttons",
+             {1.5, 0});
 
     // The same full ward with ten and a hundred years of snapshot days (empty
     // folders: the date list is what grows), against itself with none.
@@ -170,7 +171,7 @@ int main(int argc, char *argv[])
                 between << b;
             }
         }
-        raw = timeMedian(runs, [&] { readRaw(ward.path("BackUp/" + days.at(1))); });
+        raw = timeMedian(runs, [&] { readRaw(ward.path("BackUp/" + monthDays.at(1))); });
         boardBetween = median(between);
         boardFromToday = median(fromToday);
     }

@@ -15,9 +15,10 @@ BoardController::BoardController(AppContext &ctx)
     : m_ctx(ctx)
     , m_finder([this](const QString &entry) { return readFindFields(entry); })
 {
-    QObject::connect(&m_model, &BoardModel::bedChanged, [this](int bed) { m_finder.forgetBed(bed); });
+    QObject::connect(&m_model, &BoardModel::bedChanged, this, [this](int bed) { m_finder.forgetBed(bed); });
     if (m_ctx.store)
-        m_ctx.store->setChangeListener([this](WardStore::Event e) { storeEvent(e); });
+        m_ctx.store->setChangeListener(
+            [this](WardStore::Event e, const ChangeNotice &notice) { storeEvent(e, notice); });
 }
 
 BoardController::~BoardController()
@@ -26,32 +27,32 @@ BoardController::~BoardController()
         m_ctx.store->setChangeListener({});
 }
 
-void BoardController::storeEvent(WardStore::Event event)
+void BoardController::storeEvent(WardStore::Event event, const ChangeNotice &notice)
 {
     switch (event) {
     case WardStore::Event::Changed:
-        otherTerminalChanged();
+        otherTerminalChanged(notice);
         return;
     case WardStore::Event::Lost: {
         // The last state stays on the board, read-only, with the banner:
         // the store's own reason (a folder gone) or the server lost.
         const QString why = m_ctx.store ? m_ctx.store->unavailableText() : QString();
         m_ctx.storeFault = why.isEmpty() ? storetext::ServerLost : why;
-        if (m_onReloaded)
-            m_onReloaded();
+        emit storeLost();
         return;
     }
     case WardStore::Event::Regained:
         m_ctx.storeFault.clear();
-        otherTerminalChanged();
-        if (m_onReloaded)
-            m_onReloaded(); // the banner goes even when the reload waits
+        // The notices sent meanwhile are lost: everything is read again.
+        otherTerminalChanged(ChangeNotice::all());
+        emit storeBack(); // the banner goes even when the reload waits
         return;
     }
 }
 
-void BoardController::otherTerminalChanged()
+void BoardController::otherTerminalChanged(const ChangeNotice &notice)
 {
+    m_pending.merge(notice);
     if (m_held || (m_holdCheck && m_holdCheck())) {
         m_reloadPending = true;
         return;
@@ -61,30 +62,49 @@ void BoardController::otherTerminalChanged()
     // everything is read again.
     if (!m_ctx.storeFault.isEmpty() || !m_ctx.store->reachable())
         return;
+    const ChangeNotice n = std::exchange(m_pending, ChangeNotice());
     if (!showsToday()) {
         // A past day does not change; the date list is read again on the
         // way back to today.
-        m_changedWhileAway = true;
+        m_changedWhileAway = m_changedWhileAway || n.touchesSnapshots();
         return;
     }
-    m_changedWhileAway = false;
-    // The server may go between its notice and this read: the board then
-    // keeps its last state until it is back.
-    if (m_ctx.store->readLayout(QString()).beds.state == StoreRead::Failed && !m_ctx.store->reachable())
+    if ((n.everything || !n.beds.isEmpty() || !n.rooms.isEmpty()) && !refreshTodayLayout()) {
+        m_pending = n; // read once the server is back
         return;
-    setDates(buildDateList(m_ctx));
-    m_model.reset();
-    loadWardLayout(m_ctx, m_model, QString());
-    m_finder.forgetAll(); // records may have changed under unchanged beds
-    if (m_onReloaded)
-        m_onReloaded();
+    }
+    if (n.touchesSnapshots() || m_changedWhileAway) {
+        m_changedWhileAway = false;
+        setDates(buildDateList(m_ctx));
+    }
+    // Records may have changed under unchanged beds.
+    if (n.everything) {
+        m_finder.forgetAll();
+    } else {
+        for (int bed = 0; bed < BoardModel::BedCount; ++bed) {
+            if (n.records.contains(m_model.bedEntry(bed)))
+                m_finder.forgetBed(bed);
+        }
+    }
+    emit reloaded();
+}
+
+bool BoardController::refreshTodayLayout()
+{
+    // Read beside the board, then taken bed by bed: a bed that did not
+    // change is never shown empty, not even for a moment.
+    BoardModel fresh;
+    if (!loadWardLayout(m_ctx, fresh, QString()) && !m_ctx.store->reachable())
+        return false;
+    m_model.assignFrom(fresh);
+    return true;
 }
 
 void BoardController::setHeld(bool held)
 {
     m_held = held;
     if (!held && m_reloadPending)
-        otherTerminalChanged();
+        otherTerminalChanged(ChangeNotice());
 }
 
 void BoardController::load()
@@ -127,8 +147,7 @@ bool BoardController::changeDisplayDate(int index)
         // Another terminal took or deleted a snapshot meanwhile.
         m_changedWhileAway = false;
         setDates(buildDateList(m_ctx));
-        if (m_onReloaded)
-            m_onReloaded();
+        emit reloaded();
     }
     return true;
 }

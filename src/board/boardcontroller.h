@@ -2,6 +2,7 @@
 // The board's state (the model, the selected bed, the display dates) and
 // the operations the board window asks for. Every operation acts on the
 // bed it is given; the window passes the selected one.
+#include <QObject>
 #include <QStringList>
 #include <functional>
 
@@ -14,10 +15,11 @@
 namespace velto {
 struct AppContext;
 
-class BoardController {
+class BoardController : public QObject {
+    Q_OBJECT
 public:
     explicit BoardController(AppContext &ctx);
-    ~BoardController();
+    ~BoardController() override;
     BoardController(const BoardController &) = delete;
     BoardController &operator=(const BoardController &) = delete;
 
@@ -64,20 +66,22 @@ public:
     // Whether a bed other than bed holds key.
     bool keyTakenByOtherBed(int bed, const QString &key) const;
 
-    // Another terminal changed the ward (the database store): today's board
-    // is read again, at once or, while held, as soon as it is released. A
-    // snapshot day on the board stays as it is.
-    void otherTerminalChanged();
+    // Another terminal changed the ward (the database store): what the
+    // notice names is read again, at once or, while held, as soon as it is
+    // released; the beds and rooms that differ change, the others stay as
+    // they are shown. A snapshot day on the board stays as it is.
+    void otherTerminalChanged(const ChangeNotice &notice = ChangeNotice::all());
     // What the store tells: another terminal's change, the server lost or back.
-    void storeEvent(WardStore::Event event);
+    void storeEvent(WardStore::Event event, const ChangeNotice &notice = ChangeNotice::all());
     // Held while the user is in the middle of a change (a question, the
     // record window, a drag), so that the board never changes under a
     // decision; the change is then checked against what the user saw.
     void setHeld(bool held);
-    // Called after the board was read again, for the window to show the rest.
-    void setReloadedCallback(std::function<void()> callback) { m_onReloaded = std::move(callback); }
+    bool held() const { return m_held; }
     // Asked when another terminal's change arrives: true holds it back.
     void setHoldCheck(std::function<bool()> check) { m_holdCheck = std::move(check); }
+    // Whether another terminal's change waits for the board to be released.
+    bool reloadPending() const { return m_reloadPending; }
 
     // The beds whose patient matches query, in bed order; by patient ID
     // alone with names hidden. The shown day's records are read once per bed
@@ -102,8 +106,20 @@ public:
     // backup at close, once per day; then today becomes the new day.
     DayTurn followClock();
 
+signals:
+    // Another terminal's change is on the board (its beds, rooms or dates).
+    void reloaded();
+    // The store cannot be reached (the banner's text is in the context's
+    // storeFault); the board keeps its last state, read-only.
+    void storeLost();
+    // The store is back; everything is read again, now or once released.
+    void storeBack();
+
 private:
     std::optional<PatientFindFields> readFindFields(const QString &entry);
+    // Today's layout read again and taken bed by bed; false when the server
+    // went meanwhile (the board keeps what it shows).
+    bool refreshTodayLayout();
 
     AppContext &m_ctx;
     BoardModel m_model;
@@ -112,9 +128,9 @@ private:
     int m_selectedBed = 0;
     bool m_held = false;
     bool m_reloadPending = false;
-    bool m_changedWhileAway = false; // another terminal's change while a past day was shown
+    ChangeNotice m_pending;          // what arrived while held
+    bool m_changedWhileAway = false; // snapshot days taken or deleted while a past day was shown
     QDate m_day;                     // the day the board shows as today
-    std::function<void()> m_onReloaded;
     std::function<bool()> m_holdCheck;
     PatientFinder m_finder;
 };

@@ -89,4 +89,15 @@ void BoardModel::reset()
     m_stored.reset();
 }
 
+void BoardModel::assignFrom(const BoardModel &other)
+{
+    for (int i = 0; i < BedCount; ++i)
+        setBedEntry(i, other.bedEntry(i));
+    for (int i = 0; i < RoomCount; ++i) {
+        setRoomNumber(i, other.roomNumber(i));
+        setRoomColour(i, other.roomColour(i));
+    }
+    m_stored = other.m_stored;
+}
+
 } // namespace velto

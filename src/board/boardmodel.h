@@ -52,6 +52,9 @@ public:
 
     // The state before the very first save: free beds, no numbers, grey rooms.
     void reset();
+    // Takes other's beds, rooms and stored layout; only the beds and rooms
+    // that differ emit a change, so a board shown is repainted only there.
+    void assignFrom(const BoardModel &other);
 
     // Today's layout as the store held it when this board last read or
     // wrote it. A change names it as its base, so that a store shared by

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "changenotice.h"
 #include "core/appcontext.h"
 #include "core/history.h"
 
@@ -241,11 +242,12 @@ public:
 
     // What a store shared by several terminals tells the board.
     enum class Event {
-        Changed,  // another terminal changed the ward: read it again
+        Changed,  // another terminal changed the ward: what the notice names
         Lost,     // the server or folder cannot be reached: nothing can be changed
-        Regained, // connected again: read everything again
+        Regained, // connected again: read everything again (the notice says everything)
     };
-    virtual void setChangeListener(std::function<void(Event)> listener) = 0;
+    using ChangeListener = std::function<void(Event, const ChangeNotice &)>;
+    virtual void setChangeListener(ChangeListener listener) = 0;
 
     // Where the ward's staff accounts ("Pass") and options ("Option") are
     // kept; null when they are the user's own settings file.

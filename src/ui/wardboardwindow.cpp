@@ -68,6 +68,27 @@ const QString WardBoardWindow::BedMimeType = QStringLiteral("application/x-velto
 
 namespace {
 
+// Calls back, once the event has been handled, whenever a window (a dialog,
+// a menu) is hidden anywhere in the program.
+class WindowClosedWatch : public QObject {
+public:
+    WindowClosedWatch(QObject *parent, std::function<void()> closed)
+        : QObject(parent)
+        , m_closed(std::move(closed))
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+            QTimer::singleShot(0, this, m_closed);
+        return false;
+    }
+
+private:
+    std::function<void()> m_closed;
+};
+
 // An unexpected failure of a handler goes to the error log; the board stays.
 template <class F> void guarded(AppContext &ctx, const QString &procedure, F &&f)
 {
@@ -503,19 +524,17 @@ WardBoardWindow::WardBoardWindow(AppContext &ctx, QWidget *parent)
         return (modal && modal != this) || QApplication::activePopupWidget() || m_dragging;
     };
     m_board.setHoldCheck(userBusy);
-    m_board.setReloadedCallback([this] {
+    const auto showReloaded = [this] {
         fillDateBox(m_board.dateLabels(), m_board.displayDateIndex());
         refindPatients();
         updateCommandStates();
-    });
-    {
-        // What the store tells (another terminal's change, a server or a
-        // shared folder lost and back) waits for the user to be done.
-        auto *release = new QTimer(this);
-        release->setInterval(200);
-        connect(release, &QTimer::timeout, this, [this, userBusy] { m_board.setHeld(userBusy()); });
-        release->start();
-    }
+    };
+    connect(&m_board, &BoardController::reloaded, this, showReloaded);
+    connect(&m_board, &BoardController::storeLost, this, showReloaded);
+    connect(&m_board, &BoardController::storeBack, this, showReloaded);
+    // A change held back is shown once the question, menu or window that
+    // held it closes: every window hidden asks again, after it is gone.
+    qApp->installEventFilter(new WindowClosedWatch(this, [this] { releaseHeldChange(); }));
     resize(sizeHint().expandedTo(QSize(1100, 760)));
     // Where this terminal's nurses last left it, maximised or not.
     if (m_ctx.settings) {
@@ -1215,6 +1234,13 @@ void WardBoardWindow::startBedMove(int bed)
     m_dragging = true;
     m_dragRunner(*drag);
     m_dragging = false;
+    releaseHeldChange();
+}
+
+void WardBoardWindow::releaseHeldChange()
+{
+    if (m_board.reloadPending())
+        m_board.setHeld(false); // held again while the user is still busy
 }
 
 void WardBoardWindow::readmit(int bed)

@@ -161,6 +161,9 @@ private:
     void finishClosing();
     void keepGeometry();
     void showDayMoves();
+    // Applies another terminal's change held back, unless the user is
+    // still busy.
+    void releaseHeldChange();
     void showWallClock();
     // Midnight with the board open: the ended day's snapshot, the new day.
     void followClock();

@@ -213,7 +213,7 @@ private slots:
         QVERIFY(a.start());
         a.ctx.currentAccount.authority = Authority::Full;
         QList<WardStore::Event> heard;
-        a.store->setChangeListener([&](WardStore::Event e) { heard << e; });
+        a.store->setChangeListener([&](WardStore::Event e, const ChangeNotice &) { heard << e; });
         BoardModel model;
         model.setBedEntry(0, test::Sato);
         QVERIFY(writePatientRecord(a.ctx, RecordRef::today(test::Sato), test::patientRecord(), nullptr));

@@ -1,6 +1,7 @@
 // Two terminals on one ward database: each sees the other's changes without
 // a click, changes to different beds never conflict, and a change made from
 // what another terminal has already changed is refused, with nothing lost.
+#include <QSqlQuery>
 #include <QtTest>
 
 #include "board/bedops.h"
@@ -80,22 +81,96 @@ private slots:
         ScratchDatabase s;
         QVERIFY(s.ok());
         Terminal a(s.connectionString(), "a"), b(s.connectionString(), "b");
-        int reloadsA = 0, reloadsB = 0;
-        a.board->setReloadedCallback([&] { ++reloadsA; });
-        b.board->setReloadedCallback([&] { ++reloadsB; });
+        QSignalSpy reloadsA(a.board.get(), &BoardController::reloaded);
+        QSignalSpy reloadsB(b.board.get(), &BoardController::reloaded);
         QCOMPARE(int(a.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
         QTRY_COMPARE_WITH_TIMEOUT(b.model().bedEntry(3), SatoKey, 1000);
-        QCOMPARE(reloadsB, 1);
-        QCOMPARE(reloadsA, 0);
+        QCOMPARE(reloadsB.size(), 1);
+        QCOMPARE(reloadsA.size(), 0);
 
         // Held while B's user is deciding: shown once released.
         b.board->setHeld(true);
         a.t.prompter.answers = {true, true}; // discharge, erase
         QVERIFY(dischargePatient(a.t.ctx, a.model(), 3));
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(b.board->reloadPending(), 1000);
+        QVERIFY(!reloadsB.wait(300)); // nothing shown while held
         QCOMPARE(b.model().bedEntry(3), SatoKey);
         b.board->setHeld(false);
         QCOMPARE(b.model().bedEntry(3), QString());
+        QCOMPARE(reloadsB.size(), 2);
+    }
+
+    // A's change reaches B's board bed by bed: only the beds and rooms it
+    // touched change there, and no other bed is shown empty, not even for a
+    // moment (the wall screen never blinks).
+    void otherBoardChangesOnlyWhatChanged()
+    {
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        Terminal a(s.connectionString(), "a"), b(s.connectionString(), "b");
+        QCOMPARE(int(a.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
+        QCOMPARE(int(a.admit(4, patient("鈴木", "花子", "10年")).outcome), int(SaveResult::Saved));
+        QCOMPARE(int(a.admit(17, patient("田中", "三郎", "10年")).outcome), int(SaveResult::Saved));
+        QTRY_COMPARE_WITH_TIMEOUT(b.model().bedEntry(17), QStringLiteral("田中_三郎_昭和10年5月3日"), 1000);
+
+        QList<QPair<int, QString>> shown;
+        connect(&b.model(), &BoardModel::bedChanged, this,
+                [&](int bed) { shown << qMakePair(bed, b.model().bedEntry(bed)); });
+        QSignalSpy rooms(&b.model(), &BoardModel::roomChanged);
+        QSignalSpy reloaded(b.board.get(), &BoardController::reloaded);
+        QVERIFY(moveBed(a.t.ctx, a.model(), 3, 5));
+        QVERIFY(reloaded.wait(1000));
+        QCOMPARE(shown, (QList<QPair<int, QString>> {{3, QString()}, {5, SatoKey}}));
+        QCOMPARE(rooms.size(), 0);
+
+        shown.clear();
+        QVERIFY(setRoomNumber(a.t.ctx, a.model(), 17, BoardOrigin::PopupMenu,
+                              [](const QString &) { return std::optional<QString>("203号室"); }));
+        QVERIFY(reloaded.wait(1000));
+        QCOMPARE(shown, (QList<QPair<int, QString>> {}));
+        QCOMPARE(rooms.size(), 1);
+        QCOMPARE(rooms.at(0).at(0).toInt(), 2);
+        QCOMPARE(b.model().roomNumber(2), QStringLiteral("203号室"));
+    }
+
+    // What B reads again follows the notice: the beds it names, the date
+    // list only when it names snapshot days, and everything for a notice it
+    // cannot read or the empty one of an earlier version. The database is
+    // changed behind both boards, so what B did not read shows as before.
+    void noticeReadAsItSays_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<bool>("bedRead");
+        QTest::addColumn<bool>("datesRead");
+        QTest::newRow("an earlier version's empty notice") << QString() << true << true;
+        QTest::newRow("a notice that cannot be read") << "{\"v\":1,\"beds\":[" << true << true;
+        QTest::newRow("a later format") << "{\"v\":2,\"beds\":[3]}" << true << true;
+        QTest::newRow("the bed alone") << "{\"v\":1,\"beds\":[3]}" << true << false;
+        QTest::newRow("the snapshot day alone") << "{\"v\":1,\"snapshots\":[\"令和08年12月09日\"]}" << false << true;
+    }
+    void noticeReadAsItSays()
+    {
+        QFETCH(QString, payload);
+        QFETCH(bool, bedRead);
+        QFETCH(bool, datesRead);
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        Terminal a(s.connectionString(), "a"), b(s.connectionString(), "b");
+        QCOMPARE(int(a.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
+        QTRY_COMPARE_WITH_TIMEOUT(b.model().bedEntry(3), SatoKey, 1000);
+        const QStringList datesBefore = b.board->dates();
+
+        QSqlDatabase raw = s.connect("behind");
+        QSqlQuery q(raw);
+        QVERIFY(q.exec("update ward_bed set entry = '' where bed = 3"));
+        QVERIFY(q.exec("insert into snapshot_day (day) values ('令和08年12月09日')"));
+        QSignalSpy reloaded(b.board.get(), &BoardController::reloaded);
+        QVERIFY(q.prepare("select pg_notify('velto_ward', ?)"));
+        q.addBindValue(payload);
+        QVERIFY(q.exec());
+        QVERIFY(reloaded.wait(1000));
+        QCOMPARE(b.model().bedEntry(3), bedRead ? QString() : SatoKey);
+        QCOMPARE(b.board->dates(), (datesRead ? QStringList {"令和08年12月10日", "令和08年12月09日"} : datesBefore));
     }
 
     void differentBedsNeverConflict()
@@ -138,7 +213,8 @@ private slots:
         QVERIFY(moveBed(a.t.ctx, a.model(), 3, 5));
         QVERIFY(setRoomNumber(a.t.ctx, a.model(), 3, BoardOrigin::PopupMenu,
                               [](const QString &) { return std::optional<QString>("101号室"); }));
-        QTest::qWait(200);
+        QSignalSpy reloaded(b.board.get(), &BoardController::reloaded);
+        QVERIFY(!reloaded.wait(200));
         QCOMPARE(b.model().bedEntry(3), SatoKey); // B still shows the old board
 
         if (action == "admit") {
@@ -200,8 +276,9 @@ private slots:
 
         QVERIFY(b.board->changeDisplayDate(2)); // day1, the one that stays
         QString error;
+        QSignalSpy reloaded(b.board.get(), &BoardController::reloaded);
         QVERIFY(a.store->removeSnapshot(day2, {}, &error));
-        QTest::qWait(300);
+        QVERIFY(!reloaded.wait(300));
         QCOMPARE(b.board->dates().size(), 3); // the indices stay what B chose from
         QCOMPARE(b.model().bedEntry(3), SatoKey);
         QVERIFY(b.board->changeDisplayDate(0));

@@ -204,8 +204,8 @@ private slots:
     {
         struct EventfulStore : FolderStore {
             using FolderStore::FolderStore;
-            std::function<void(Event)> listener;
-            void setChangeListener(std::function<void(Event)> l) override { listener = std::move(l); }
+            ChangeListener listener;
+            void setChangeListener(ChangeListener l) override { listener = std::move(l); }
         };
         auto *store = new EventfulStore(tc->ctx.appDir);
         tc->store.reset(store);
@@ -216,7 +216,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.bedFocused(0);
         QVERIFY(enabled(w, "m:Taiin"));
-        store->listener(WardStore::Event::Lost);
+        store->listener(WardStore::Event::Lost, ChangeNotice());
         QCOMPARE(w.readOnlyText(), storetext::ServerLost);
         QVERIFY(w.findChild<QLabel *>("lblReadOnly")->isVisible());
         QCOMPARE(bed(w, 0)->text(), QStringLiteral("佐藤"));
@@ -224,7 +224,7 @@ private slots:
             QVERIFY2(!enabled(w, probe), probe);
         if (!qEnvironmentVariableIsEmpty("VELTO_SHOTS"))
             w.grab().save(qEnvironmentVariable("VELTO_SHOTS") + "/board-server-lost.png");
-        store->listener(WardStore::Event::Regained);
+        store->listener(WardStore::Event::Regained, ChangeNotice::all());
         QCOMPARE(w.readOnlyText(), QString());
         QVERIFY(!w.findChild<QLabel *>("lblReadOnly")->isVisible());
         QVERIFY(enabled(w, "m:Taiin"));

@@ -282,7 +282,7 @@ bool FolderStore::refuseWhileGone(QString *error)
     return true;
 }
 
-void FolderStore::setChangeListener(std::function<void(Event)> listener)
+void FolderStore::setChangeListener(ChangeListener listener)
 {
     m_listener = std::move(listener);
     m_presenceTimer.reset();
@@ -303,7 +303,7 @@ bool FolderStore::checkPresence()
         m_present = present;
         m_snapshotCache = {};
         if (m_listener)
-            m_listener(present ? Event::Regained : Event::Lost);
+            m_listener(present ? Event::Regained : Event::Lost, present ? ChangeNotice::all() : ChangeNotice());
     }
     return present;
 }

@@ -52,7 +52,7 @@ public:
     SettingsStore *wardSettings() override;
     // One terminal at a time: the only news is a named folder gone or back,
     // looked for every few seconds while someone listens.
-    void setChangeListener(std::function<void(Event)> listener) override;
+    void setChangeListener(ChangeListener listener) override;
     // Tells the listener when the named folder has gone or come back since
     // the last look; true while it is there.
     bool checkPresence();
@@ -68,7 +68,7 @@ private:
     std::unique_ptr<platform::InstanceLock> m_lock;
     std::unique_ptr<SettingsStore> m_sharedSettings;
     int m_unreadableHistoryLines = 0;
-    std::function<void(Event)> m_listener;
+    ChangeListener m_listener;
     std::unique_ptr<QTimer> m_presenceTimer;
     bool m_present = true;
     // The part of a named ward that is gone (the folder, or its DB); empty

@@ -171,13 +171,13 @@ template <class R, class F> R PgStore::onConnection(R whenLost, F &&f, int deadl
     return result;
 }
 
-void PgStore::tell(Event event)
+void PgStore::tell(Event event, const ChangeNotice &notice)
 {
     QMetaObject::invokeMethod(
         m_home.get(),
-        [this, event] {
+        [this, event, notice] {
             if (m_listener)
-                m_listener(event);
+                m_listener(event, notice);
         },
         Qt::QueuedConnection);
 }
@@ -218,10 +218,14 @@ bool PgStore::subscribe(QString *error)
     // Heard on the connection's thread, told on the board's.
     m_notification = QObject::connect(
         driver, &QSqlDriver::notification, m_home.get(),
-        [this](const QString &name, QSqlDriver::NotificationSource source, const QVariant &) {
+        [this](const QString &name, QSqlDriver::NotificationSource source, const QVariant &payload) {
             // Heard just before the server went: the reconnect reads it all.
-            if (name == ChangeChannel && source == QSqlDriver::OtherSource && m_listener && !m_lost)
-                m_listener(Event::Changed);
+            if (name != ChangeChannel || source != QSqlDriver::OtherSource || !m_listener || m_lost)
+                return;
+            const ChangeNotice notice = ChangeNotice::fromPayload(payload.toString());
+            if (notice.touchesSnapshots())
+                forgetSnapshots();
+            m_listener(Event::Changed, notice);
         },
         Qt::QueuedConnection);
     return true;
@@ -264,8 +268,9 @@ void PgStore::probe()
     m_thread->watchConnection(d);
     if (!subscribe(nullptr))
         return;
+    forgetSnapshots(); // taken or deleted meanwhile, unheard
     m_lost = false;
-    tell(Event::Regained);
+    tell(Event::Regained, ChangeNotice::all());
 }
 
 void PgStore::connectionLost()
@@ -456,14 +461,23 @@ bool PgStore::readPhoto(const RecordRef &ref, const QString &storedPath, QByteAr
     return ref.place == RecordPlace::Snapshot && readPictureFile(storedPath, bytes) == PictureRead::Read;
 }
 
-bool PgStore::notifyOthers(QSqlDatabase &d, QString *error)
+bool PgStore::notifyOthers(QSqlDatabase &d, const ChangeNotice &notice, QString *error)
 {
     // Sent when the transaction commits, never for one rolled back.
-    QSqlQuery q = prepared(d, QStringLiteral("select pg_notify('%1', '')").arg(ChangeChannel));
+    QSqlQuery q = prepared(d, QStringLiteral("select pg_notify(?, ?)"));
+    q.addBindValue(ChangeChannel);
+    q.addBindValue(notice.payload());
     return exec(q, error);
 }
 
-void PgStore::setChangeListener(std::function<void(Event)> listener)
+void PgStore::forgetSnapshots()
+{
+    const std::lock_guard<std::mutex> lock(m_snapshotMutex);
+    m_snapshotCache.reset();
+    ++m_snapshotGeneration;
+}
+
+void PgStore::setChangeListener(ChangeListener listener)
 {
     m_listener = std::move(listener);
     if (!m_listener) {
@@ -490,7 +504,7 @@ void PgStore::setChangeListener(std::function<void(Event)> listener)
 }
 
 bool PgStore::applyLayout(QSqlDatabase &d, const LayoutLines &l, const std::optional<LayoutLines> &base, bool *conflict,
-                          QString *error)
+                          ChangeNotice *notice, QString *error)
 {
     // The beds and rooms this change sets: those that differ from its base,
     // or from what is stored when it names none.
@@ -511,6 +525,8 @@ bool PgStore::applyLayout(QSqlDatabase &d, const LayoutLines &l, const std::opti
             || l.roomColours.value(room) != from.roomColours.value(room))
             rooms << room;
     }
+    notice->beds << beds;
+    notice->rooms << rooms;
     // Emptied first, so an exchange never names one record on two beds,
     // not even for a moment; each only if it still holds what this
     // terminal saw.
@@ -582,6 +598,14 @@ ChangeResult PgStore::apply(const WardChange &change, QString *error)
     }
     bool ok = true;
     bool conflict = false;
+    ChangeNotice notice;
+    for (const RecordWrite &w : change.writes)
+        notice.records << w.ref.key;
+    for (const RecordRef &r : change.removals) {
+        if (!notice.records.contains(r.key))
+            notice.records << r.key;
+    }
+    notice.history = !change.events.isEmpty();
     for (const RecordWrite &w : change.writes) {
         if (!ok)
             break;
@@ -641,7 +665,7 @@ ChangeResult PgStore::apply(const WardChange &change, QString *error)
         ok = ok && exec(q, error);
     }
     if (ok && change.layout)
-        ok = applyLayout(d, *change.layout, change.base, &conflict, error);
+        ok = applyLayout(d, *change.layout, change.base, &conflict, &notice, error);
     for (const RecordRef &r : change.removals) {
         const bool written
             = std::any_of(change.writes.begin(), change.writes.end(), [&](const RecordWrite &w) { return w.ref == r; });
@@ -670,7 +694,7 @@ ChangeResult PgStore::apply(const WardChange &change, QString *error)
     }
     if (ok)
         ok = insertHistory(d, change.events, error);
-    ok = ok && notifyOthers(d, error);
+    ok = ok && notifyOthers(d, notice, error);
     if (ok) {
         if (m_beforeCommit)
             m_beforeCommit();
@@ -791,11 +815,27 @@ ChangeResult PgStore::writeFacility(const QByteArray &bytes, const std::optional
 
 QStringList PgStore::snapshots()
 {
+    quint64 generation = 0;
+    {
+        const std::lock_guard<std::mutex> lock(m_snapshotMutex);
+        if (m_snapshotCache)
+            return *m_snapshotCache;
+        generation = m_snapshotGeneration;
+    }
     if (!m_thread->onThread())
         return onConnection(QStringList(), [&] { return snapshots(); });
     QSqlQuery q
         = prepared(db(), QStringLiteral("select string_agg(day, '/' order by day collate \"C\") from snapshot_day"));
-    return nameList(q);
+    if (!exec(q, nullptr) || !q.next())
+        return {};
+    const QStringList names = q.isNull(0) ? QStringList() : sorted(q.value(0).toString().split(QLatin1Char('/')));
+    {
+        // Only a list that was read is kept.
+        const std::lock_guard<std::mutex> lock(m_snapshotMutex);
+        if (generation == m_snapshotGeneration)
+            m_snapshotCache = names;
+    }
+    return names;
 }
 
 bool PgStore::todayLayoutFiles(QList<QPair<QString, QByteArray>> *files, QString *error)
@@ -850,6 +890,7 @@ SnapshotCopy PgStore::copySnapshot(const QString &day, const QString &keepIfPres
             d.rollback();
             r.started = true;
             r.takenElsewhere = true;
+            forgetSnapshots(); // the day is there now, whether its notice was heard or not
             return r;
         }
     }
@@ -890,8 +931,12 @@ SnapshotCopy PgStore::copySnapshot(const QString &day, const QString &keepIfPres
         ok = exec(q, &error);
         copied << file.first;
     }
-    ok = ok && notifyOthers(d, &error);
-    if (ok && d.commit()) {
+    ChangeNotice notice;
+    notice.snapshots << day;
+    ok = ok && notifyOthers(d, notice, &error);
+    const bool committed = ok && d.commit();
+    forgetSnapshots();
+    if (committed) {
         r.started = true;
         r.copied = copied;
         return r;
@@ -923,8 +968,13 @@ bool PgStore::removeSnapshot(const QString &name, const QList<HistoryEvent> &eve
     }
     ok = ok && insertHistory(d, events, error);
     // The other date lists lose the day.
-    ok = ok && notifyOthers(d, error);
-    if (ok && d.commit())
+    ChangeNotice notice;
+    notice.snapshots << name;
+    notice.history = !events.isEmpty();
+    ok = ok && notifyOthers(d, notice, error);
+    const bool committed = ok && d.commit();
+    forgetSnapshots();
+    if (committed)
         return true;
     if (ok)
         *error = d.lastError().text();
@@ -1048,7 +1098,9 @@ bool PgStore::importWard(const WardImage &ward, QString *error)
     }
     ok = ok && writeAccountsAndOptions(d, rows, ward.settings, error);
     ok = ok && insertHistory(d, ward.history, error);
-    if (ok && d.commit()) {
+    const bool committed = ok && d.commit();
+    forgetSnapshots();
+    if (committed) {
         if (m_settings)
             m_settings->reload();
         return true;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "databasethread.h"
 
@@ -66,7 +67,7 @@ public:
     bool removeSnapshot(const QString &name, const QList<HistoryEvent> &events, QString *error) override;
     SettingsStore *wardSettings() override;
     // Also watches the connection (every heartbeatMs) while a listener is set.
-    void setChangeListener(std::function<void(Event)> listener) override;
+    void setChangeListener(ChangeListener listener) override;
     void setHeartbeat(int milliseconds);
 
     // Whether the ward is as a first start leaves it: no record, no kept
@@ -84,12 +85,15 @@ private:
     // whenLost at once while the heartbeat waits for the server.
     template <class R, class F> R onConnection(R whenLost, F &&f, int deadlineMs = DatabaseThread::CallDeadlineMs);
     // Tells the listener, on the thread that set it.
-    void tell(Event event);
+    void tell(Event event, const ChangeNotice &notice = ChangeNotice());
     QSqlDatabase db() const;
+    // Adds the beds and rooms it sets to *notice.
     bool applyLayout(QSqlDatabase &d, const LayoutLines &layout, const std::optional<LayoutLines> &base, bool *conflict,
-                     QString *error);
-    // Tells the other terminals' boards that the ward changed.
-    bool notifyOthers(QSqlDatabase &d, QString *error);
+                     ChangeNotice *notice, QString *error);
+    // Tells the other terminals' boards what the change touched.
+    bool notifyOthers(QSqlDatabase &d, const ChangeNotice &notice, QString *error);
+    // The snapshot list is read again on its next use.
+    void forgetSnapshots();
     bool todayLayoutFiles(QList<QPair<QString, QByteArray>> *files, QString *error);
     SnapshotCopy copySnapshot(const QString &day, const QString &keepIfPresent, bool dayEnd);
 
@@ -98,7 +102,7 @@ private:
     QString m_name;
     std::unique_ptr<platform::InstanceLock> m_lock;
     std::unique_ptr<WardDatabaseSettings> m_settings;
-    std::function<void(Event)> m_listener;
+    ChangeListener m_listener;
     QMetaObject::Connection m_notification;
     std::unique_ptr<QTimer> m_heartbeat;
     std::unique_ptr<QTimer> m_watchdog;
@@ -110,6 +114,13 @@ private:
     // The records as this terminal last read or wrote them, for a record
     // window opened while the server cannot be reached.
     QHash<QString, QByteArray> m_lastRead;
+    // The snapshot days as last read, kept across board openings until a
+    // notice, this terminal's own snapshot change or a reconnect says they
+    // may differ. The generation keeps a read begun before a forget from
+    // filling the list with what it read.
+    std::mutex m_snapshotMutex;
+    std::optional<QStringList> m_snapshotCache;
+    quint64 m_snapshotGeneration = 0;
     // After a failed call: whether the server is gone (then the board is told).
     bool serverGone();
     bool subscribe(QString *error);
