@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QtTest>
@@ -228,6 +229,58 @@ private slots:
         QCOMPARE(w.readOnlyText(), QString());
         QVERIFY(!w.findChild<QLabel *>("lblReadOnly")->isVisible());
         QVERIFY(enabled(w, "m:Taiin"));
+        w.close();
+        tc->store->setChangeListener({});
+    }
+
+    // Another terminal's change arriving while a question or a menu is
+    // open waits, and is on the board as soon as it closes, with no click.
+    void heldChangeShownWhenTheWindowCloses_data()
+    {
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("a question") << false;
+        QTest::newRow("a menu") << true;
+    }
+    void heldChangeShownWhenTheWindowCloses()
+    {
+        QFETCH(bool, menu);
+        struct EventfulStore : FolderStore {
+            using FolderStore::FolderStore;
+            ChangeListener listener;
+            void setChangeListener(ChangeListener l) override { listener = std::move(l); }
+        };
+        auto *store = new EventfulStore(tc->ctx.appDir);
+        tc->store.reset(store);
+        tc->ctx.store = store;
+        WardBoardWindow w(tc->ctx);
+        w.resize(1100, 760);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        std::unique_ptr<QWidget> open;
+        if (menu) {
+            auto *m = new QMenu(&w);
+            m->addAction(QStringLiteral("入院"));
+            m->popup(w.mapToGlobal(QPoint(20, 20)));
+            open.reset(m);
+        } else {
+            auto *question = new QDialog(&w);
+            question->setModal(true);
+            question->show();
+            open.reset(question);
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(open.get()));
+        // Behind the board, as another terminal writes it: Tanaka in bed 1.
+        writeLayout(tc->path("DB"), {{0, Sato}, {1, Tanaka}, {5, Suzuki}, {239, "no-underscore"}}, "101");
+        ChangeNotice notice;
+        notice.beds = {1};
+        store->listener(WardStore::Event::Changed, notice);
+        QCoreApplication::processEvents();
+        QCOMPARE(bed(w, 1)->text(), QString()); // not under the open window
+        open->hide();
+        QTRY_COMPARE_WITH_TIMEOUT(bed(w, 1)->text(), QStringLiteral("田中"), 1000);
+        QCOMPARE(bed(w, 0)->text(), QStringLiteral("佐藤"));
+        open.reset();
         w.close();
         tc->store->setChangeListener({});
     }
