@@ -3,11 +3,13 @@
 // connection on to a Unix socket: the test server seen over the network, and
 // a network the test controls. cut() closes every connection and refuses new
 // ones (the server gone); hold() passes no byte either way while each
-// connection stays open (a server that hangs).
+// connection stays open (a server that hangs). Each returns once the
+// forwarder acts on it: no byte written after cut() reaches the server.
 #include <QString>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
@@ -52,20 +54,15 @@ public:
 
     void cut()
     {
-        std::lock_guard<std::mutex> g(m_mutex);
-        m_cut = true;
-        wake();
+        change([this] { m_cut = true; });
     }
     void restore()
     {
-        std::lock_guard<std::mutex> g(m_mutex);
-        m_cut = false;
-        wake();
+        change([this] { m_cut = false; });
     }
     void hold(bool held)
     {
-        m_held = held;
-        wake();
+        change([this, held] { m_held = held; });
     }
 
     // The Unix socket of a libpq string's host= folder (and port=, else 5432).
@@ -82,6 +79,16 @@ public:
     }
 
 private:
+    // Waits for the thread to take the change at the top of its loop, so a
+    // request the client sends next is not passed on by a poll already woken.
+    template <typename F> void change(F set)
+    {
+        std::unique_lock<std::mutex> g(m_mutex);
+        set();
+        const quint64 ticket = ++m_asked;
+        wake();
+        m_taken.wait(g, [&] { return m_done >= ticket || !m_thread.joinable(); });
+    }
     void wake()
     {
         const char c = 0;
@@ -144,23 +151,25 @@ private:
     void run()
     {
         while (!m_stop) {
-            bool cut;
+            bool held;
             {
                 std::lock_guard<std::mutex> g(m_mutex);
-                cut = m_cut;
+                if (m_cut && m_listen >= 0) {
+                    ::close(m_listen);
+                    m_listen = -1;
+                    closeAll();
+                } else if (!m_cut && m_listen < 0) {
+                    listenAgain();
+                }
+                held = m_held;
+                m_done = m_asked;
             }
-            if (cut && m_listen >= 0) {
-                ::close(m_listen);
-                m_listen = -1;
-                closeAll();
-            } else if (!cut && m_listen < 0) {
-                listenAgain();
-            }
+            m_taken.notify_all();
             std::vector<pollfd> fds {{m_wake[0], POLLIN, 0}};
             if (m_listen >= 0)
                 fds.push_back({m_listen, POLLIN, 0});
             const size_t first = fds.size();
-            if (!m_held) {
+            if (!held) {
                 for (const auto &[client, server] : m_pairs) {
                     fds.push_back({client, POLLIN, 0});
                     fds.push_back({server, POLLIN, 0});
@@ -205,8 +214,11 @@ private:
     std::vector<std::pair<int, int>> m_pairs;
     std::thread m_thread;
     std::mutex m_mutex;
+    std::condition_variable m_taken;
+    quint64 m_asked = 0;
+    quint64 m_done = 0;
     bool m_cut = false;
-    std::atomic<bool> m_held {false};
+    bool m_held = false;
     std::atomic<bool> m_stop {false};
 };
 
