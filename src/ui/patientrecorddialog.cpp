@@ -338,15 +338,10 @@ void PatientRecordDialog::buildUi()
     connect(m_print, &QPushButton::clicked, this, [this] {
         // The page prints the age on the day it is printed.
         refreshShownAge();
-        if (m_host.print)
-            m_host.print(this);
+        emit printRequested();
     });
-    connect(m_help, &QPushButton::clicked, this, [this] {
-        if (m_host.showHelp)
-            m_host.showHelp(this);
-        else
-            HelpViewer::showHelp(this, m_ctx.path(QStringLiteral("help")), HelpViewer::Index);
-    });
+    connect(m_help, &QPushButton::clicked, this,
+            [this] { HelpViewer::showHelp(this, m_ctx.programPath(QStringLiteral("help")), HelpViewer::Index); });
 
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {m_ok, m_save, m_cancel, m_print, m_help})
@@ -929,8 +924,7 @@ int PatientRecordDialog::writeRecord(const PatientRecord &r)
             m_statusBar->clearMessage(); // who saved it now shows
             m_limitNoticeShown = false;
             m_statusText->setText(s.updaterText);
-            if (m_host.onSaved)
-                m_host.onSaved(s.key, s.caption);
+            emit saved(s.key, s.caption);
         },
         m_host.keyTakenByOtherBed, m_host.layoutWithKey, &m_loaded);
     if (result.outcome == SaveResult::Saved)

@@ -53,6 +53,13 @@ public:
     // Cancel: closes without saving and forgets the key.
     void cancelAndClose();
 
+signals:
+    // A save stored the record: the bed takes the key as entry and the
+    // family name as caption.
+    void saved(const QString &key, const QString &caption);
+    // 印刷 was pressed; the receiver prints record() over this window.
+    void printRequested();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -1200,18 +1200,15 @@ void WardBoardWindow::openRecord(int bed)
     host.today = m_board.showsToday();
     host.snapshotFolder = m_board.snapshotFolder();
     host.canSave = m_ctx.layoutFault.isEmpty() && m_ctx.storeFault.isEmpty();
-    host.onSaved = [this, bed](const QString &key, const QString &) { m_board.recordSaved(bed, key); };
     host.layoutWithKey
         = [this, bed](const QString &key, WardChange *change) { return m_board.layoutWithBedEntry(bed, key, change); };
     // One record file per patient: another bed's patient is never overwritten.
     host.keyTakenByOtherBed = [this, bed](const QString &key) { return m_board.keyTakenByOtherBed(bed, key); };
-    const QString helpDir = m_ctx.programPath(QStringLiteral("help"));
-    host.showHelp = [helpDir](QWidget *owner) { HelpViewer::showHelp(owner, helpDir, HelpViewer::Index); };
-    host.print = [this](QWidget *w) {
-        if (auto *record = qobject_cast<PatientRecordDialog *>(w))
-            openPrintDialog(m_ctx, record->record(), w);
-    };
     PatientRecordDialog record(m_ctx, std::move(host), this);
+    connect(&record, &PatientRecordDialog::saved, this,
+            [this, bed](const QString &key, const QString &) { m_board.recordSaved(bed, key); });
+    connect(&record, &PatientRecordDialog::printRequested, this,
+            [this, &record] { openPrintDialog(m_ctx, record.record(), &record); });
     record.exec();
 }
 

@@ -347,8 +347,9 @@ private slots:
         Fixture fx;
         QStringList saved;
         RecordHost host;
-        host.onSaved = [&](const QString &key, const QString &caption) { saved << key << caption; };
         PatientRecordDialog w(fx.ctx, host);
+        QObject::connect(&w, &PatientRecordDialog::saved,
+                         [&](const QString &key, const QString &caption) { saved << key << caption; });
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
 
@@ -406,8 +407,8 @@ private slots:
         Fixture fx;
         bool saved = false;
         RecordHost host;
-        host.onSaved = [&](const QString &, const QString &) { saved = true; };
         PatientRecordDialog w(fx.ctx, host);
+        QObject::connect(&w, &PatientRecordDialog::saved, [&](const QString &, const QString &) { saved = true; });
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.setCurrentTab(12);
@@ -427,8 +428,8 @@ private slots:
         QStringList saved;
         RecordHost host;
         host.bedEntry = kKey;
-        host.onSaved = [&](const QString &key, const QString &) { saved << key; };
         PatientRecordDialog w(fx.ctx, host);
+        QObject::connect(&w, &PatientRecordDialog::saved, [&](const QString &key, const QString &) { saved << key; });
         QVERIFY(showTabOf(w, "cmbKansenAri"));
         QCOMPARE(text(w, "cmbKansenAri"), QStringLiteral("結核")); // stored typed value shown as is
         QVERIFY(showTabOf(w, "txtKeireki_39"));
@@ -578,8 +579,8 @@ private slots:
             PatientRecord r;
             RecordHost host;
             host.bedEntry = kKey;
-            host.print = [&](QWidget *w) { r = static_cast<PatientRecordDialog *>(w)->record(); };
             PatientRecordDialog w(fx.ctx, host);
+            QObject::connect(&w, &PatientRecordDialog::printRequested, [&] { r = w.record(); });
             for (int tab = 0; showEveryPage && tab < recordTabs().size(); ++tab)
                 child<QPushButton>(w, QStringLiteral("SSTab1_tab_%1").arg(tab))->click();
             child<QPushButton>(w, "Command2")->click();
@@ -678,8 +679,8 @@ private slots:
         QStringList saved;
         RecordHost host;
         host.bedEntry = kKey;
-        host.onSaved = [&](const QString &key, const QString &) { saved << key; };
         PatientRecordDialog w(fx.ctx, host);
+        QObject::connect(&w, &PatientRecordDialog::saved, [&](const QString &key, const QString &) { saved << key; });
         auto *given = child<QLineEdit>(w, "txtNameKanji2");
         given->setText(QStringLiteral("次郎"));
         QVERIFY(w.save());
@@ -722,9 +723,9 @@ private slots:
         bool saved = false;
         RecordHost host;
         host.bedEntry = kKey;
-        host.onSaved = [&](const QString &, const QString &) { saved = true; };
         host.keyTakenByOtherBed = [](const QString &key) { return key == QStringLiteral("佐藤_次郎_昭和10年5月3日"); };
         PatientRecordDialog w(fx.ctx, host);
+        QObject::connect(&w, &PatientRecordDialog::saved, [&](const QString &, const QString &) { saved = true; });
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         fieldOnItsTab<QLineEdit>(w, field)->setText(value);
@@ -791,8 +792,8 @@ private slots:
         host.bedEntry = kKey;
         host.today = today;
         host.snapshotFolder = today ? QString() : kSnapshot;
-        host.onSaved = [&](const QString &, const QString &) { saved = true; };
         PatientRecordDialog w(fx.ctx, host);
+        QObject::connect(&w, &PatientRecordDialog::saved, [&](const QString &, const QString &) { saved = true; });
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
 
@@ -853,8 +854,8 @@ private slots:
         bool saved = false;
         RecordHost host;
         host.bedEntry = kKey;
-        host.onSaved = [&](const QString &, const QString &) { saved = true; };
         PatientRecordDialog w(fx.ctx, host);
+        QObject::connect(&w, &PatientRecordDialog::saved, [&](const QString &, const QString &) { saved = true; });
         QCOMPARE(text(w, "txtNameKanji"), QStringLiteral("佐藤")); // read before the fault
         QCOMPARE(text(w, "cmbSeibetu"), QString());                // never read
         QVERIFY(w.readOnlyMode());
@@ -909,9 +910,9 @@ private slots:
         PatientRecord printed;
         RecordHost host;
         host.bedEntry = kKey;
-        host.onSaved = [&](const QString &, const QString &) { saved = true; };
-        host.print = [&](QWidget *w) { printed = static_cast<PatientRecordDialog *>(w)->record(); };
         PatientRecordDialog w(fx.ctx, host);
+        QObject::connect(&w, &PatientRecordDialog::saved, [&](const QString &, const QString &) { saved = true; });
+        QObject::connect(&w, &PatientRecordDialog::printRequested, [&] { printed = w.record(); });
         const bool damaged = !badLine.isEmpty();
         if (damaged && !qEnvironmentVariableIsEmpty("VELTO_SHOTS")) {
             w.show();
@@ -1171,8 +1172,8 @@ private slots:
         bool saved = false;
         RecordHost host;
         host.bedEntry = kKey; // a bed entry without a file opens empty
-        host.onSaved = [&](const QString &, const QString &) { saved = true; };
         PatientRecordDialog w(fx.ctx, host);
+        QObject::connect(&w, &PatientRecordDialog::saved, [&](const QString &, const QString &) { saved = true; });
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QCOMPARE(w.oldKey(), kKey);
