@@ -116,7 +116,7 @@ InputFault checkRecordInput(const PatientRecord &r, const QDate &today)
     for (const Required &q : required)
         if (blank(r.value(q.key)))
             return {q.message, QString::fromLatin1(q.field), false};
-    if (blank(r.value(QStringLiteral("005"))))
+    if (blank(r.value(recordkey::Sex)))
         return {recordtext::NoSex, QStringLiteral("cmbSeibetu"), false};
 
     // The texts as they stand: a stray space makes the date unreadable.
@@ -286,9 +286,9 @@ SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool t
     const bool checked = loaded && !loaded->isEmpty() && !old.isEmpty();
     if (checked && old == result.key)
         write.expected = *loaded;
-    // Only the database keeps the picture's bytes; a folder names its file.
+    // A store that keeps pictures takes the bytes; a folder names the file.
     QByteArray photo;
-    if (ctx.store->dataFolder().isEmpty() && !write.photoPath->isEmpty()
+    if (ctx.store->keepsPictures() && !write.photoPath->isEmpty()
         && readPictureFile(*write.photoPath, &photo) == PictureRead::Read)
         write.photo = photo;
     change.writes.append(write);

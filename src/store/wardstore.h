@@ -173,8 +173,15 @@ public:
     // message for the user, when the run cannot go on; an empty message means
     // an unexpected failure, for the error report.
     virtual bool prepare(QString *message) = 0;
-    // The folder the ward's files are kept in; empty for the database.
-    virtual QString dataFolder() const = 0;
+    // What the store is: callers ask, never guess it from a folder.
+    // Several terminals change the ward at once: any of it may change elsewhere.
+    virtual bool sharedByTerminals() const = 0;
+    // The store keeps a record's picture itself; otherwise the record names
+    // a file on this PC.
+    virtual bool keepsPictures() const = 0;
+    // Records are files in the data folder, which a Windows PC may have
+    // named in code page 932.
+    virtual bool keepsRecordFiles() const = 0;
 
     // Today's layout (an empty snapshot name) or a snapshot's.
     virtual StoredLayout readLayout(const QString &snapshot) = 0;

@@ -51,7 +51,7 @@ int AppFlow::run()
     loadAccounts(m_ctx, m_accounts);
     m_ctx.loginAttempts = 0;
     busy.release();
-    if (!m_ctx.store->dataFolder().isEmpty())
+    if (m_ctx.store->keepsRecordFiles())
         repairDataFolders(m_ctx); // before any record is read
 
     LoginDialog login(m_ctx, m_accounts);

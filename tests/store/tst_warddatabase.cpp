@@ -11,6 +11,7 @@
 #include "record/recordsave.h"
 #include "scratchdatabase.h"
 #include "staff/accounts.h"
+#include "store/folder/folderstore.h"
 #include "store/pg/pgstore.h"
 #include "store/pg/storechoice.h"
 #include "store/wardstart.h"
@@ -62,7 +63,11 @@ private slots:
         QString message;
         const std::unique_ptr<WardStore> store = openWardStore(t.ctx.appDir, *t.settings, &message);
         QVERIFY(store);
-        QCOMPARE(store->dataFolder(), t.ctx.appDir);
+        auto *folder = dynamic_cast<FolderStore *>(store.get());
+        QVERIFY(folder);
+        QCOMPARE(folder->dataFolder(), t.ctx.appDir);
+        QVERIFY(!store->sharedByTerminals());
+        QVERIFY(!store->keepsPictures());
         QVERIFY(!store->wardSettings());
     }
 
@@ -106,6 +111,9 @@ private slots:
         QVERIFY(s.ok());
         Terminal a(s.connectionString());
         QVERIFY2(a.store, qPrintable(a.message));
+        QVERIFY(a.store->sharedByTerminals());
+        QVERIFY(a.store->keepsPictures());
+        QVERIFY(!a.store->keepsRecordFiles());
         const QByteArray localBefore = test::readBytes(a.t.settings->filePath());
         QVERIFY(prepareDataFolders(a.t.ctx));
         QCOMPARE(test::readBytes(a.t.settings->filePath()), localBefore);

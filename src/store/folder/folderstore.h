@@ -33,7 +33,12 @@ public:
     // A named folder gone (an unmounted share, a folder renamed away): no
     // write goes there until it is back, and nothing is made in its place.
     QString unavailableText() const override;
-    QString dataFolder() const override;
+    // One run at a time holds the folder (its lock); the record names its
+    // picture's file.
+    bool sharedByTerminals() const override { return false; }
+    bool keepsPictures() const override { return false; }
+    bool keepsRecordFiles() const override { return true; }
+    QString dataFolder() const;
     StoredLayout readLayout(const QString &snapshot) override;
     StoreRead readRecord(const RecordRef &ref, QByteArray *bytes, QString *error) override;
     bool hasRecord(const RecordRef &ref) override;

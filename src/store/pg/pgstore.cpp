@@ -324,11 +324,6 @@ bool PgStore::prepare(QString *message)
     return true; // the tables were made or brought up to date by open()
 }
 
-QString PgStore::dataFolder() const
-{
-    return QString();
-}
-
 bool PgStore::lock(QString *message)
 {
     if (!m_lock)

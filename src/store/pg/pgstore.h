@@ -44,7 +44,9 @@ public:
     bool lock(QString *message) override;
     void unlock() override;
     bool prepare(QString *message) override;
-    QString dataFolder() const override;
+    bool sharedByTerminals() const override { return true; }
+    bool keepsPictures() const override { return true; }
+    bool keepsRecordFiles() const override { return false; }
     StoredLayout readLayout(const QString &snapshot) override;
     StoreRead readRecord(const RecordRef &ref, QByteArray *bytes, QString *error) override;
     bool hasRecord(const RecordRef &ref) override;
