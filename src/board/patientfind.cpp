@@ -10,10 +10,6 @@ namespace velto {
 
 namespace {
 
-const QString PatientIdKey = QStringLiteral("000");
-const QString FamilyReadingKey = QStringLiteral("001");
-const QString GivenReadingKey = QStringLiteral("002");
-
 PatientFindFields folded(const PatientFindFields &f)
 {
     return {foldForFind(f.patientId), foldForFind(f.familyName), foldForFind(f.givenName), foldForFind(f.familyReading),
@@ -38,8 +34,8 @@ bool matchesFolded(const PatientFindFields &f, const QString &q, bool namesHidde
 
 PatientFindFields findFieldsOf(const PatientRecord &record)
 {
-    return {record.value(PatientIdKey), record.value(recordkey::FamilyName), record.value(recordkey::GivenName),
-            record.value(FamilyReadingKey), record.value(GivenReadingKey)};
+    return {record.value(recordkey::PatientId), record.value(recordkey::FamilyName), record.value(recordkey::GivenName),
+            record.value(recordkey::FamilyReading), record.value(recordkey::GivenReading)};
 }
 
 PatientFindFields findFieldsOfEntry(const QString &entry)

@@ -26,11 +26,11 @@ bool toShort(const QString &text, int *value)
 void takeStoredSwitches(AppContext &ctx, const SettingsStore &store)
 {
     int on = 0;
-    int midashi = 0;
+    int skipSplash = 0;
     if (toShort(store.value(settingskey::option::Section, settingskey::option::BackupOnOff), &on)
-        && toShort(store.value(settingskey::option::Section, settingskey::option::SkipSplash), &midashi)) {
+        && toShort(store.value(settingskey::option::Section, settingskey::option::SkipSplash), &skipSplash)) {
         ctx.optionValues.backupOnOff = on;
-        ctx.optionValues.skipSplash = midashi;
+        ctx.optionValues.skipSplash = skipSplash;
     }
 }
 
@@ -62,7 +62,7 @@ OptionsForm optionsActivate(AppContext &ctx)
         takeStoredSwitches(ctx, store); // another terminal may have changed them since the login
     form.backOn = ctx.optionValues.backupOnOff == 1;
     form.backOff = !form.backOn;
-    form.midashi = ctx.optionValues.skipSplash == 1;
+    form.skipSplash = ctx.optionValues.skipSplash == 1;
     form.availableBeds = availableBedsIn(store);
 
     form.hideNames
@@ -85,7 +85,7 @@ bool optionsApply(AppContext &ctx, const OptionsForm &form, std::optional<Option
     if (isRestricted(ctx.currentAccount.authority))
         return false;
     const int backupOnOff = form.backOn ? 1 : 0;
-    const int skipSplash = form.midashi ? 1 : 0;
+    const int skipSplash = form.skipSplash ? 1 : 0;
     SettingsStore &store = wardSettings(ctx);
     store.setValue(settingskey::option::Section, settingskey::option::BackupOnOff, QString::number(backupOnOff));
     store.setValue(settingskey::option::Section, settingskey::option::BackupOffTime, form.backupOffTime);

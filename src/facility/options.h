@@ -10,13 +10,13 @@ struct AppContext;
 namespace optionstext {
 inline const QString caption = QStringLiteral("ｵﾌﾟｼｮﾝ");
 inline const QString tabBackup = QStringLiteral(" ﾊﾞｯｸｱｯﾌﾟ");
-inline const QString tabMidashi = QStringLiteral(" 見出し");
+inline const QString tabSplash = QStringLiteral(" 見出し");
 inline const QString frameBackup = QStringLiteral("設定");
-inline const QString frameMidashi = QStringLiteral("初期起動");
+inline const QString frameSplash = QStringLiteral("初期起動");
 inline const QString chkBackOn = QStringLiteral("自動バックアップを行う");
 inline const QString chkBackOff = QStringLiteral("自動バックアップを行わない");
 inline const QString diskNote = QStringLiteral("※ハードディスクの容量にお気をつけください。");
-inline const QString chkMidashi = QStringLiteral("初期起動時に見出しを表示しない");
+inline const QString chkSkipSplash = QStringLiteral("初期起動時に見出しを表示しない");
 inline const QString tabDisplay = QStringLiteral(" 表示");
 inline const QString frameDisplay = QStringLiteral("この画面");
 inline const QString chkHideNames = QStringLiteral("氏名を隠す");
@@ -39,13 +39,13 @@ inline const QString buttonApply = QStringLiteral("更新(&M)");
 
 // What the dialog shows; the window mirrors it in its check boxes.
 struct OptionsForm {
-    bool backOn = true;     // chkBackOn
-    bool backOff = false;   // chkBackOff
-    bool midashi = false;   // chkMidashi
-    bool hideNames = false; // chkHideNames: this screen's own, in [Display]
-    QString backupOffTime;  // stored text, written back unchanged
-    int availableBeds = 0;  // spnAvailableBeds: 稼働病床数, 0 for the board's
-    bool canApply = false;  // cmdApply and cmdOK enabled
+    bool backOn = true;      // chkBackOn
+    bool backOff = false;    // chkBackOff
+    bool skipSplash = false; // chkMidashi
+    bool hideNames = false;  // chkHideNames: this screen's own, in [Display]
+    QString backupOffTime;   // stored text, written back unchanged
+    int availableBeds = 0;   // spnAvailableBeds: 稼働病床数, 0 for the board's
+    bool canApply = false;   // cmdApply and cmdOK enabled
 
     // The two backup boxes act as a pair of choices: never both unchecked.
     void clickBackOn(bool nowChecked)

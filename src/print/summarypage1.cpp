@@ -1,3 +1,4 @@
+#include "record/recordfields.h"
 #include "summarypages.h"
 #include "summarytexts.h"
 
@@ -96,23 +97,25 @@ void SummaryPage1::fillItems(const SummaryInput &input)
     if (m_groups.size() != GroupCount)
         resetItems();
     const PatientRecord &r = input.record;
-    auto v = [&r](const char *key) { return r.value(QLatin1String(key)); };
+    auto v = [&r](const QString &key) { return r.value(key); };
 
     setText(m_groups[Head], 1, input.printDate);
 
     ItemGroup &p = m_groups[Personal];
-    setText(p, Kana1, v("001"));
-    setText(p, Kana2, v("002"));
-    setText(p, Kanji1, v("003"));
-    setText(p, Kanji2, v("004"));
-    setText(p, Birth, v("007") + v("008") + v("009") + v("010"));
-    setText(p, Blood, bloodTypeText(v("011"), v("012")));
-    setText(p, Sex, v("005"));
-    setText(p, Zip, postalCodeText(v("013"), v("014")));
-    setText(p, Address1, v("015") + v("016"));
-    setText(p, Address2, v("017"));
-    setText(p, Tel, v("018"));
-    setText(p, Emergency, emergencyContactText(v("019"), v("020"), v("021")));
+    setText(p, Kana1, v(recordkey::FamilyReading));
+    setText(p, Kana2, v(recordkey::GivenReading));
+    setText(p, Kanji1, v(recordkey::FamilyName));
+    setText(p, Kanji2, v(recordkey::GivenName));
+    setText(p, Birth, v(recordkey::Era) + v(recordkey::Year) + v(recordkey::Month) + v(recordkey::Day));
+    setText(p, Blood, bloodTypeText(v(recordkey::BloodType), v(recordkey::Rh)));
+    setText(p, Sex, v(recordkey::Sex));
+    setText(p, Zip, postalCodeText(v(recordkey::PostalCodeHead), v(recordkey::PostalCodeTail)));
+    setText(p, Address1, v(recordkey::Prefecture) + v(recordkey::Address));
+    setText(p, Address2, v(recordkey::AddressMore));
+    setText(p, Tel, v(recordkey::HomePhone));
+    setText(p, Emergency,
+            emergencyContactText(v(recordkey::EmergencyPhone), v(recordkey::EmergencyName),
+                                 v(recordkey::EmergencyRelation)));
 
     fillLines(m_groups[Diagnosis], 1, r, lineKeys(22, 3));
     fillLines(m_groups[PastHistory], 1, r, lineKeys(25, 8));
@@ -121,22 +124,26 @@ void SummaryPage1::fillItems(const SummaryInput &input)
     fillLines(m_groups[Progress], 1, r, progressKeys());
 
     ItemGroup &vital = m_groups[Vital];
-    setText(vital, 1, QStringLiteral("最終血圧 ") + v("051") + QStringLiteral("/") + v("052"));
-    setText(vital, 2, pulseText(v("054"), v("055")));
-    setText(vital, 3, QStringLiteral("平均血圧 ") + v("224") + QStringLiteral("/") + v("225"));
-    setText(vital, 4, QStringLiteral("体温 ") + v("053") + QStringLiteral("℃"));
-    setText(vital, 5, QStringLiteral("身長 ") + v("056") + QStringLiteral(" ㎝"));
-    setText(vital, 6, QStringLiteral("体重 ") + v("057") + QStringLiteral(" ㎏"));
+    setText(vital, 1,
+            QStringLiteral("最終血圧 ") + v(recordkey::LastSystolic) + QStringLiteral("/")
+                + v(recordkey::LastDiastolic));
+    setText(vital, 2, pulseText(v(recordkey::Pulse), v(recordkey::PulseRhythm)));
+    setText(vital, 3,
+            QStringLiteral("平均血圧 ") + v(recordkey::MeanSystolic) + QStringLiteral("/")
+                + v(recordkey::MeanDiastolic));
+    setText(vital, 4, QStringLiteral("体温 ") + v(recordkey::Temperature) + QStringLiteral("℃"));
+    setText(vital, 5, QStringLiteral("身長 ") + v(recordkey::Height) + QStringLiteral(" ㎝"));
+    setText(vital, 6, QStringLiteral("体重 ") + v(recordkey::Weight) + QStringLiteral(" ㎏"));
 
-    setText(m_groups[Infection], 1, textOrDefault(v("058"), QStringLiteral("なし")));
+    setText(m_groups[Infection], 1, textOrDefault(v(recordkey::Infection), QStringLiteral("なし")));
     fillLines(m_groups[Infection], 3, r, lineKeys(59, 5));
-    setText(m_groups[Allergy], 1, textOrDefault(v("064"), QStringLiteral("なし")));
+    setText(m_groups[Allergy], 1, textOrDefault(v(recordkey::Allergy), QStringLiteral("なし")));
     fillLines(m_groups[Allergy], 3, r, lineKeys(65, 5));
 
     ItemGroup &s = m_groups[Disability];
-    setText(s, 1, textOrDefault(v("071"), QStringLiteral("なし")).prepend(QStringLiteral("視力：")));
-    setText(s, 2, textOrDefault(v("070"), QStringLiteral("なし")).prepend(QStringLiteral("聴力：")));
-    setText(s, 3, QStringLiteral("麻痺：") + v("072"));
+    setText(s, 1, textOrDefault(v(recordkey::Sight), QStringLiteral("なし")).prepend(QStringLiteral("視力：")));
+    setText(s, 2, textOrDefault(v(recordkey::Hearing), QStringLiteral("なし")).prepend(QStringLiteral("聴力：")));
+    setText(s, 3, QStringLiteral("麻痺：") + v(recordkey::Paralysis));
     fillLines(s, 5, r, lineKeys(73, 5));
 
     fillLines(m_groups[Devices], 1, r, lineKeys(78, 2));

@@ -1,3 +1,4 @@
+#include "record/recordfields.h"
 #include "summarypages.h"
 #include "summarytexts.h"
 
@@ -61,9 +62,9 @@ void SummaryPage2::fillItems(const SummaryInput &input)
     }
     const int idouExtra = kFirstNote + kSections[3].noteLines;
     setText(m_groups[Mobility], idouExtra,
-            QStringLiteral("リハビリ利用(") + r.value(QStringLiteral("194")) + QStringLiteral(")"));
+            QStringLiteral("リハビリ利用(") + r.value(recordkey::Rehabilitation) + QStringLiteral(")"));
     setText(m_groups[Mobility], idouExtra + 1,
-            QStringLiteral("運動制限(") + r.value(QStringLiteral("195")) + QStringLiteral(")"));
+            QStringLiteral("運動制限(") + r.value(recordkey::ExerciseLimit) + QStringLiteral(")"));
     const int kokyuExtra = kFirstNote + kSections[6].noteLines;
     fillLines(m_groups[kKokyu], kokyuExtra + 1, r, lineKeys(214, 4));
 }

@@ -42,17 +42,17 @@ OptionsDialog::OptionsDialog(AppContext &ctx, QWidget *parent)
     b->addStretch();
     tabs->addTab(backupPage, optionstext::tabBackup);
 
-    auto *midashiPage = new QWidget;
-    auto *frame2 = new QGroupBox(optionstext::frameMidashi, midashiPage);
+    auto *splashPage = new QWidget;
+    auto *frame2 = new QGroupBox(optionstext::frameSplash, splashPage);
     frame2->setObjectName(QStringLiteral("Frame2"));
-    m_skipSplash = new QCheckBox(optionstext::chkMidashi, frame2);
+    m_skipSplash = new QCheckBox(optionstext::chkSkipSplash, frame2);
     m_skipSplash->setObjectName(QStringLiteral("chkMidashi"));
     auto *f2 = new QVBoxLayout(frame2);
     f2->addWidget(m_skipSplash);
-    auto *m = new QVBoxLayout(midashiPage);
+    auto *m = new QVBoxLayout(splashPage);
     m->addWidget(frame2);
     m->addStretch();
-    tabs->addTab(midashiPage, optionstext::tabMidashi);
+    tabs->addTab(splashPage, optionstext::tabSplash);
 
     auto *displayPage = new QWidget;
     auto *frame3 = new QGroupBox(optionstext::frameDisplay, displayPage);
@@ -125,7 +125,7 @@ OptionsDialog::OptionsDialog(AppContext &ctx, QWidget *parent)
         m_form.clickBackOff(checked);
         showForm(m_form);
     });
-    connect(m_skipSplash, &QCheckBox::clicked, this, [this](bool checked) { m_form.midashi = checked; });
+    connect(m_skipSplash, &QCheckBox::clicked, this, [this](bool checked) { m_form.skipSplash = checked; });
     connect(m_hideNames, &QCheckBox::clicked, this, [this](bool checked) { m_form.hideNames = checked; });
     connect(m_availableBeds, &QSpinBox::valueChanged, this, [this](int beds) { m_form.availableBeds = beds; });
     connect(m_apply, &QPushButton::clicked, this, [this] { apply(); });
@@ -162,7 +162,7 @@ void OptionsDialog::showForm(const OptionsForm &form)
 {
     m_autoBackup->setChecked(form.backOn);
     m_noAutoBackup->setChecked(form.backOff);
-    m_skipSplash->setChecked(form.midashi);
+    m_skipSplash->setChecked(form.skipSplash);
     m_hideNames->setChecked(form.hideNames);
     m_availableBeds->setValue(form.availableBeds);
 }

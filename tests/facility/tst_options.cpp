@@ -47,7 +47,7 @@ private slots:
         const OptionsForm f = optionsActivate(t.ctx);
         QCOMPARE(f.backOn, backupOnOff == 1);
         QCOMPARE(f.backOff, backupOnOff != 1);
-        QCOMPARE(f.midashi, skipSplash == 1);
+        QCOMPARE(f.skipSplash, skipSplash == 1);
         QCOMPARE(f.backupOffTime, QStringLiteral("0042"));
         QCOMPARE(t.ctx.optionValues.backupOffTime, 42);
         QCOMPARE(f.canApply, authority != 1);
@@ -64,7 +64,7 @@ private slots:
         OptionsForm f = optionsActivate(t.ctx);
         f.clickBackOn(false); // unchecking one checks the other
         QVERIFY(f.backOff);
-        f.midashi = true;
+        f.skipSplash = true;
         QVERIFY(optionsApply(t.ctx, f));
         QCOMPARE(t.ctx.optionValues.backupOnOff, 0);
         QCOMPARE(t.ctx.optionValues.skipSplash, 1);
@@ -165,7 +165,7 @@ private slots:
         OptionsForm f;
         f.backOn = false;
         f.backOff = true;
-        f.midashi = true;
+        f.skipSplash = true;
         f.backupOffTime = QStringLiteral("2");
         f.canApply = true;
         QVERIFY(!optionsApply(t.ctx, f));

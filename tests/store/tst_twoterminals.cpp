@@ -494,19 +494,19 @@ private slots:
             onA.clickBackOff(true);
             QVERIFY(optionsApply(a.t.ctx, onA));
             onB.clickBackOff(true);
-            onB.midashi = true;
+            onB.skipSplash = true;
             std::optional<OptionsForm> latest;
             QVERIFY(!optionsApply(b.t.ctx, onB, &latest));
             QCOMPARE(b.t.prompter.texts(), refused);
             QCOMPARE(b.t.prompter.asked.at(0).kind, DialogKind::Info);
-            QVERIFY(latest && latest->backOff && !latest->midashi); // A's, not B's half
+            QVERIFY(latest && latest->backOff && !latest->skipSplash); // A's, not B's half
             QCOMPARE(b.t.ctx.optionValues.skipSplash, 0);
             // A different option, changed from the latest, goes through and
             // keeps A's.
-            latest->midashi = true;
+            latest->skipSplash = true;
             QVERIFY(optionsApply(b.t.ctx, *latest));
             const OptionsForm back = optionsActivate(a.t.ctx);
-            QVERIFY(back.backOff && back.midashi);
+            QVERIFY(back.backOff && back.skipSplash);
         } else {
             FacilityInfo onA, onB;
             QByteArray loadedA, loadedB;
