@@ -831,9 +831,14 @@ void WardBoardWindow::loadBoard()
 
 void WardBoardWindow::fillDateBox(const QStringList &dates, int current)
 {
+    const int index = qBound(-1, current, int(dates.size()) - 1);
+    // Another terminal's change leaves the list as it was more often than
+    // not: refilling it would repaint the box at every change.
+    if (dates == m_dateModel->stringList() && index == m_dateBox->currentIndex())
+        return;
     m_fillingDates = true;
     m_dateModel->setStringList(dates);
-    m_dateBox->setCurrentIndex(qBound(-1, current, int(dates.size()) - 1));
+    m_dateBox->setCurrentIndex(index);
     m_fillingDates = false;
 }
 
