@@ -199,10 +199,7 @@ void BoardController::recordSaved(int bed, const QString &key)
         return;
     m_model.setBedEntry(bed, key);
     m_finder.forgetBed(bed); // its ID or reading may have changed with the same key
-    LayoutLines stored;
-    QString error;
-    if (wardLayoutLines(m_model, &stored, &error))
-        m_model.setStoredLayout(stored);
+    m_model.markStored();
 }
 
 bool BoardController::layoutWithBedEntry(int bed, const QString &key, WardChange *change)

@@ -78,6 +78,18 @@ void BoardModel::setRoomColour(int room, int stored)
     emit roomChanged(room);
 }
 
+void BoardModel::markStored()
+{
+    SeenLayout l;
+    for (int bed = 0; bed < BedCount; ++bed)
+        l.beds << bedEntry(bed);
+    for (int room = 0; room < RoomCount; ++room) {
+        l.roomNumbers << roomNumber(room);
+        l.roomColours << QString::number(roomColour(room));
+    }
+    m_stored = std::move(l);
+}
+
 void BoardModel::reset()
 {
     for (int i = 0; i < BedCount; ++i)

@@ -10,11 +10,17 @@
 
 namespace velto {
 
+// Today's layout as the store holds it: each bed's entry, each room's
+// number and colour, as stored texts.
+struct SeenLayout {
+    QStringList beds, roomNumbers, roomColours;
+};
+
 class BoardModel : public QObject {
     Q_OBJECT
 public:
-    static constexpr int BedCount = 240;
-    static constexpr int RoomCount = 30;
+    static constexpr int BedCount = wardshape::BedCount;
+    static constexpr int RoomCount = wardshape::RoomCount;
     static constexpr int BedsPerRoom = 8;
     static constexpr int RoomColumns = 6; // 5 rows of 6 rooms
     static constexpr int RoomNumberMaxLength = 20;
@@ -57,11 +63,13 @@ public:
     void assignFrom(const BoardModel &other);
 
     // Today's layout as the store held it when this board last read or
-    // wrote it. A change names it as its base, so that a store shared by
-    // several terminals writes only what this board changed, and refuses
-    // the change when another terminal changed the same bed or room.
-    const std::optional<LayoutLines> &storedLayout() const { return m_stored; }
-    void setStoredLayout(std::optional<LayoutLines> layout) { m_stored = std::move(layout); }
+    // wrote it: a change names each bed and room it changes with what it
+    // held there, so that the store refuses the change when another
+    // terminal changed the same bed or room. Unset: not read whole.
+    const std::optional<SeenLayout> &storedLayout() const { return m_stored; }
+    void setStoredLayout(std::optional<SeenLayout> layout) { m_stored = std::move(layout); }
+    // The board as it stands now is what the store holds.
+    void markStored();
 
 signals:
     void bedChanged(int bed);
@@ -71,7 +79,7 @@ private:
     QStringList m_entries;
     QStringList m_roomNumbers;
     QVector<int> m_roomColours;
-    std::optional<LayoutLines> m_stored;
+    std::optional<SeenLayout> m_stored;
 };
 
 } // namespace velto

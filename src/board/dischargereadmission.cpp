@@ -50,7 +50,7 @@ Moved commitMove(AppContext &ctx, BoardModel &model, BusyGuard &busy, int bed, c
     if (result != ChangeResult::Done)
         return tellMoveFailure(ctx, model, &busy, result, procedure, error);
     model.setBedEntry(bed, newEntry);
-    model.setStoredLayout(change.layout);
+    model.markStored();
     return Moved::Done;
 }
 

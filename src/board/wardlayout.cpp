@@ -110,7 +110,7 @@ bool loadWardLayout(AppContext &ctx, BoardModel &model, const QString &snapshot)
     if (const int extra = extraLine(colours, BoardModel::RoomCount))
         return fail(layoutfile::RoomColours, extra);
     if (today)
-        model.setStoredLayout(LayoutLines {beds, numbers, colours});
+        model.setStoredLayout(SeenLayout {beds, numbers, colours});
     return true;
 }
 
@@ -132,26 +132,48 @@ QString layoutNotSavedText(const QString &detail)
     return text;
 }
 
-bool wardLayoutLines(const BoardModel &model, LayoutLines *layout, QString *error)
+bool layoutChange(const BoardModel &model, int bed, const QString &entry, WardChange *change, QString *error)
 {
-    LayoutLines l;
-    for (int i = 0; i < BoardModel::BedCount; ++i)
-        l.beds << model.bedEntry(i);
-    for (int i = 0; i < BoardModel::RoomCount; ++i) {
-        l.roomNumbers << model.roomNumber(i);
-        l.roomColours << QString::number(model.roomColour(i));
+    const std::optional<SeenLayout> &seen = model.storedLayout();
+    QList<BedChange> beds;
+    QList<RoomChange> rooms;
+    QStringList bedTexts, numberTexts, colourTexts;
+    for (int b = 0; b < BoardModel::BedCount; ++b) {
+        const QString now = b == bed ? entry : model.bedEntry(b);
+        if (!seen)
+            beds.append({b, std::nullopt, now});
+        else if (now != seen->beds.value(b))
+            beds.append({b, seen->beds.value(b), now});
+        else
+            continue;
+        bedTexts << now;
     }
-    // Checked whole before anything is written, so a value the files cannot
-    // hold leaves the stored layout as it was.
-    const QList<QPair<QString, const QStringList *>> parts {{layoutfile::Beds, &l.beds},
-                                                            {layoutfile::RoomNumbers, &l.roomNumbers},
-                                                            {layoutfile::RoomColours, &l.roomColours}};
+    for (int r = 0; r < BoardModel::RoomCount; ++r) {
+        const RoomFacts now {model.roomNumber(r), QString::number(model.roomColour(r))};
+        if (!seen) {
+            rooms.append({r, std::nullopt, now});
+        } else {
+            const RoomFacts before {seen->roomNumbers.value(r), seen->roomColours.value(r)};
+            if (now == before)
+                continue;
+            rooms.append({r, before, now});
+        }
+        numberTexts << now.number;
+        colourTexts << now.colour;
+    }
+    // Checked before anything is written, so a value the layout cannot hold
+    // leaves it as it was.
+    const QList<QPair<QString, const QStringList *>> parts {{layoutfile::Beds, &bedTexts},
+                                                            {layoutfile::RoomNumbers, &numberTexts},
+                                                            {layoutfile::RoomColours, &colourTexts}};
     for (const auto &part : parts) {
         QByteArray bytes;
         if (!textfile::encodeLines(part.first, *part.second, &bytes, error))
             return false;
     }
-    *layout = l;
+    change->savesLayout = true;
+    change->beds = beds;
+    change->rooms = rooms;
     return true;
 }
 
@@ -159,22 +181,12 @@ bool layoutWithBedEntry(AppContext &ctx, const BoardModel &model, int bed, const
 {
     if (!BoardModel::isBed(bed))
         return false;
-    BoardModel board;
-    for (int b = 0; b < BoardModel::BedCount; ++b)
-        board.setBedEntry(b, b == bed ? entry : model.bedEntry(b));
-    for (int r = 0; r < BoardModel::RoomCount; ++r) {
-        board.setRoomNumber(r, model.roomNumber(r));
-        board.setRoomColour(r, model.roomColour(r));
-    }
     QString error;
-    LayoutLines layout;
-    if (!wardLayoutLines(board, &layout, &error)) {
+    if (!layoutChange(model, bed, entry, change, &error)) {
         if (ctx.prompter)
             ctx.prompter->errorMsg(layoutNotSavedText(error));
         return false;
     }
-    change->layout = layout;
-    change->base = model.storedLayout();
     placeEventsAtBed(model, bed, &change->events);
     return true;
 }
@@ -206,14 +218,11 @@ LayoutSaveResult saveWardLayout(AppContext &ctx, BoardModel &model, const QList<
 
     WardChange change;
     QString error;
-    LayoutLines layout;
-    if (!wardLayoutLines(model, &layout, &error)) {
+    if (!layoutChange(model, -1, QString(), &change, &error)) {
         if (ctx.prompter)
             ctx.prompter->errorMsg(layoutNotSavedText(error));
         return LayoutSaveResult::Failed;
     }
-    change.layout = layout;
-    change.base = model.storedLayout();
     change.events = events;
     // The three parts change together, also across a crash.
     switch (const ChangeResult result = ctx.store->apply(change, &error)) {
@@ -228,7 +237,7 @@ LayoutSaveResult saveWardLayout(AppContext &ctx, BoardModel &model, const QList<
         tellChangeFailure(ctx, result, ErrorSource::LayoutSave, error);
         return LayoutSaveResult::Failed;
     }
-    model.setStoredLayout(layout);
+    model.markStored();
     return LayoutSaveResult::Saved;
 }
 

@@ -26,9 +26,11 @@ bool loadWardLayout(AppContext &ctx, BoardModel &model, const QString &snapshot)
 // cannot be reached or today's layout did not load whole; empty otherwise.
 QString layoutReadOnlyText(const AppContext &ctx);
 
-// The model's layout as it would be stored. Fails (with *error) when a
-// value cannot be held by the files.
-bool wardLayoutLines(const BoardModel &model, LayoutLines *layout, QString *error);
+// The beds and rooms that differ from what the model saw stored (every one
+// when it saw nothing whole), bed holding entry when it is a bed, as the
+// change's layout. Fails (with *error) when a value cannot be held by the
+// layout, the change left as it was.
+bool layoutChange(const BoardModel &model, int bed, const QString &entry, WardChange *change, QString *error);
 // The same with bed naming entry instead, the model left as it is; when the
 // files cannot hold a value the user is told and false returned.
 // The change gets the layout and its base (the board's stored layout).

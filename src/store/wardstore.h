@@ -62,10 +62,35 @@ struct StoredLayout {
     LayoutPart beds, roomNumbers, roomColours;
 };
 
-// Today's layout as written: 240 bed entries, 30 room numbers and 30 colour
-// texts, values the code page can hold.
-struct LayoutLines {
-    QStringList beds, roomNumbers, roomColours;
+// The ward's shape: 240 beds in 30 rooms of 8.
+namespace wardshape {
+inline constexpr int BedCount = 240;
+inline constexpr int RoomCount = 30;
+} // namespace wardshape
+
+// One bed's change: the entry it held as this terminal saw it stored, and
+// the entry it holds now. Unset before: the terminal saw nothing stored
+// (a layout read in part), and the store takes the bed as it stands.
+// A later fact of the bed is a field here, never a file format of its own.
+struct BedChange {
+    int bed = -1;
+    std::optional<QString> before;
+    QString after;
+};
+
+// A room as stored: its number, and its colour in decimal (blue * 65536 +
+// green * 256 + red) as the layout holds it.
+struct RoomFacts {
+    QString number;
+    QString colour;
+    bool operator==(const RoomFacts &o) const { return number == o.number && colour == o.colour; }
+    bool operator!=(const RoomFacts &o) const { return !(*this == o); }
+};
+
+struct RoomChange {
+    int room = -1;
+    std::optional<RoomFacts> before; // as for BedChange::before
+    RoomFacts after;
 };
 
 struct RecordWrite {
@@ -97,11 +122,13 @@ struct RecordWrite {
 // record that is there.
 struct WardChange {
     QList<RecordWrite> writes;
-    std::optional<LayoutLines> layout;
-    // The layout this change was made from. A store shared by several
-    // terminals writes only the beds and rooms that differ from it, and
-    // refuses the change (a conflict) when one of them differs there now.
-    std::optional<LayoutLines> base;
+    // Today's layout is saved with this change: these beds and rooms change.
+    // A store refuses the change (a conflict) when one of them no longer
+    // holds what this terminal saw; a store keeping the layout in files
+    // writes them whole, also when no bed or room changes.
+    bool savesLayout = false;
+    QList<BedChange> beds;
+    QList<RoomChange> rooms;
     QList<RecordRef> removals; // Today or Kept
     // Today's records (by key) that are removed only while they still hold
     // what this terminal read: a renamed patient's old record. A store
@@ -111,7 +138,19 @@ struct WardChange {
     // an event whose id is already stored is not stored again.
     QList<HistoryEvent> events;
 
-    bool isEmpty() const { return writes.isEmpty() && !layout && removals.isEmpty() && events.isEmpty(); }
+    bool isEmpty() const { return writes.isEmpty() && !savesLayout && removals.isEmpty() && events.isEmpty(); }
+    // Every bed and room as given, whatever is stored now (an import, a
+    // board that read nothing whole).
+    void setWholeLayout(const QStringList &bedEntries, const QStringList &roomNumbers, const QStringList &roomColours)
+    {
+        savesLayout = true;
+        beds.clear();
+        rooms.clear();
+        for (int bed = 0; bed < wardshape::BedCount; ++bed)
+            beds.append({bed, std::nullopt, bedEntries.value(bed)});
+        for (int room = 0; room < wardshape::RoomCount; ++room)
+            rooms.append({room, std::nullopt, {roomNumbers.value(room), roomColours.value(room)}});
+    }
 };
 
 namespace storetext {

@@ -142,10 +142,7 @@ struct Ward {
             [&](const SaveResult &s) {
                 // As the board does: the layout naming the key is stored now.
                 board.setBedEntry(bed, s.key);
-                LayoutLines stored;
-                QString error;
-                if (wardLayoutLines(board, &stored, &error))
-                    board.setStoredLayout(stored);
+                board.markStored();
             },
             [&](const QString &key) { return entryInUse(board, key, bed); },
             [&](const QString &key, WardChange *change) { return layoutWithBedEntry(ctx(), board, bed, key, change); });
@@ -339,23 +336,23 @@ QMap<QString, Case> &cases()
              QVERIFY(textfile::encode(QStringLiteral("004:花子\r\n999:謎\r\n003:鈴木～"), &foreign, nullptr));
              WardChange change;
              change.writes.append({RecordRef::today(Suzuki), foreign});
-             LayoutLines layout;
+             QStringList beds, numbers, colours;
              for (int b = 0; b < BoardModel::BedCount; ++b)
-                 layout.beds << (b == 9 ? Suzuki : QString());
+                 beds << (b == 9 ? Suzuki : QString());
              for (int r = 0; r < BoardModel::RoomCount; ++r) {
-                 layout.roomNumbers << QStringLiteral("%1号室").arg(101 + r);
-                 layout.roomColours << QString::number(r * 1000);
+                 numbers << QStringLiteral("%1号室").arg(101 + r);
+                 colours << QString::number(r * 1000);
              }
-             change.layout = layout;
+             change.setWholeLayout(beds, numbers, colours);
              QString error;
              QVERIFY2(w.store->apply(change, &error) == ChangeResult::Done, qPrintable(error));
              QByteArray back;
              QCOMPARE(int(w.store->readRecord(RecordRef::today(Suzuki), &back, &error)), int(StoreRead::Read));
              QCOMPARE(back, foreign);
              const StoredLayout stored = w.store->readLayout(QString());
-             QCOMPARE(stored.beds.lines, layout.beds);
-             QCOMPARE(stored.roomNumbers.lines, layout.roomNumbers);
-             QCOMPARE(stored.roomColours.lines, layout.roomColours);
+             QCOMPARE(stored.beds.lines, beds);
+             QCOMPARE(stored.roomNumbers.lines, numbers);
+             QCOMPARE(stored.roomColours.lines, colours);
 
              QByteArray facility;
              QVERIFY(textfile::encode(QStringLiteral("001:病院\r\n002:内科"), &facility, nullptr));
@@ -505,14 +502,11 @@ QMap<QString, Case> &cases()
              // A change that fails part-way leaves no event behind.
              WardChange failing;
              const StoredLayout stored = w.store->readLayout(QString());
-             LayoutLines now {stored.beds.lines, stored.roomNumbers.lines, stored.roomColours.lines};
-             now.beds.resize(BoardModel::BedCount);
-             now.roomNumbers.resize(BoardModel::RoomCount);
-             now.roomColours.resize(BoardModel::RoomCount);
-             failing.layout = now;
-             failing.layout->beds[5] = Suzuki; // a bed and a room colour: each store's failing part
-             failing.layout->roomColours[0] = QStringLiteral("255");
-             failing.base = now;
+             // A bed and a room colour: each store's failing part.
+             const RoomFacts room0 {stored.roomNumbers.lines.value(0), stored.roomColours.lines.value(0)};
+             failing.savesLayout = true;
+             failing.beds.append({5, stored.beds.lines.value(5), Suzuki});
+             failing.rooms.append({0, room0, {room0.number, QStringLiteral("255")}});
              failing.events << event("e4", QStringLiteral("lost"));
              kind.failChanges(*w.store, true);
              QVERIFY(w.store->apply(failing, &error) != ChangeResult::Done);
@@ -522,6 +516,32 @@ QMap<QString, Case> &cases()
              QCOMPARE(read.at(0), event("e1", QStringLiteral("住所\t電話")));
              QCOMPARE(read.at(1), event("e2", QStringLiteral("二行\r\n目")));
              QCOMPARE(read.at(2).id, QStringLiteral("e3"));
+         }},
+        {QStringLiteral("a change names its beds and rooms; the others stay as stored"),
+         [](Ward &w, const StoreKind &) {
+             QVERIFY(w.admitSato(3));
+             const StoredLayout before = w.store->readLayout(QString());
+             QByteArray record;
+             QString error;
+             QCOMPARE(int(w.store->readRecord(RecordRef::today(Sato), &record, &error)), int(StoreRead::Read));
+             WardChange change;
+             change.writes.append({RecordRef::today(Suzuki), record});
+             change.savesLayout = true;
+             change.beds.append({9, QString(), Suzuki});
+             const RoomFacts room2 {before.roomNumbers.lines.value(2), before.roomColours.lines.value(2)};
+             change.rooms.append({2, room2, {QStringLiteral("203号室"), QStringLiteral("255")}});
+             QCOMPARE(int(w.store->apply(change, &error)), int(ChangeResult::Done));
+             const StoredLayout after = w.store->readLayout(QString());
+             QCOMPARE(after.beds.lines.size(), BoardModel::BedCount);
+             QCOMPARE(after.roomNumbers.lines.size(), BoardModel::RoomCount);
+             QCOMPARE(after.roomColours.lines.size(), BoardModel::RoomCount);
+             QCOMPARE(w.beds(), (QStringList {"3:" + Sato, "9:" + Suzuki}));
+             QCOMPARE(after.roomNumbers.lines.at(2), QStringLiteral("203号室"));
+             QCOMPARE(after.roomColours.lines.at(2), QStringLiteral("255"));
+             for (int room : {0, 1, 29}) {
+                 QCOMPARE(after.roomNumbers.lines.at(room), before.roomNumbers.lines.value(room));
+                 QCOMPARE(after.roomColours.lines.at(room), before.roomColours.lines.value(room));
+             }
          }},
         {QStringLiteral("a snapshot's record cannot be written"),
          [](Ward &w, const StoreKind &) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -78,6 +79,56 @@ LayoutPart readLayoutFile(const QString &path)
         part.state = StoreRead::Read;
     }
     return part;
+}
+
+// Today's layout files with a change's beds and rooms put in: what the
+// files hold, as many lines as the ward has. One run holds the folder at a
+// time, so the files hold what its board saw; a file the change sets
+// whole is not read.
+ChangeResult layoutFilesWith(const QString &db, const WardChange &change, QStringList *beds, QStringList *numbers,
+                             QStringList *colours, QString *error)
+{
+    QSet<int> bedsSet, roomsSet;
+    for (const BedChange &c : change.beds)
+        bedsSet.insert(c.bed);
+    for (const RoomChange &c : change.rooms)
+        roomsSet.insert(c.room);
+    const bool allBeds = bedsSet.size() == wardshape::BedCount;
+    const bool allRooms = roomsSet.size() == wardshape::RoomCount;
+    const QDir dir(db);
+    const auto take = [&](const QString &name, bool needed, int count, QStringList *out) {
+        out->clear();
+        if (needed) {
+            const LayoutPart part = readLayoutFile(dir.filePath(name));
+            if (part.state == StoreRead::Failed) {
+                if (error)
+                    *error = textfile::undecodableLineText(QDir::toNativeSeparators(dir.filePath(name)), part.badLine);
+                return false;
+            }
+            *out = part.lines;
+        }
+        while (out->size() < count)
+            out->append(QString());
+        while (out->size() > count)
+            out->removeLast();
+        return true;
+    };
+    if (!take(layoutfile::Beds, !allBeds, wardshape::BedCount, beds)
+        || !take(layoutfile::RoomNumbers, !allRooms, wardshape::RoomCount, numbers)
+        || !take(layoutfile::RoomColours, !allRooms, wardshape::RoomCount, colours))
+        return ChangeResult::Failed;
+    for (const BedChange &c : change.beds) {
+        if (c.bed < 0 || c.bed >= wardshape::BedCount)
+            return ChangeResult::Failed;
+        (*beds)[c.bed] = c.after;
+    }
+    for (const RoomChange &c : change.rooms) {
+        if (c.room < 0 || c.room >= wardshape::RoomCount)
+            return ChangeResult::Failed;
+        (*numbers)[c.room] = c.after.number;
+        (*colours)[c.room] = c.after.colour;
+    }
+    return ChangeResult::Done;
 }
 
 // A real folder, not a link that could lead the copies elsewhere.
@@ -432,12 +483,16 @@ ChangeResult FolderStore::apply(const WardChange &change, QString *error)
         files.write(path, w.bytes);
         writtenPaths << path;
     }
-    if (change.layout) {
+    if (change.savesLayout) {
         const QDir dir(db);
+        QStringList beds, numbers, colours;
+        const ChangeResult layout = layoutFilesWith(db, change, &beds, &numbers, &colours, error);
+        if (layout != ChangeResult::Done)
+            return layout;
         const QList<QPair<QString, const QStringList *>> parts {
-            {layoutfile::Beds, &change.layout->beds},
-            {layoutfile::RoomNumbers, &change.layout->roomNumbers},
-            {layoutfile::RoomColours, &change.layout->roomColours},
+            {layoutfile::Beds, &beds},
+            {layoutfile::RoomNumbers, &numbers},
+            {layoutfile::RoomColours, &colours},
         };
         for (const auto &part : parts) {
             QByteArray bytes;

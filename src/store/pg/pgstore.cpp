@@ -498,38 +498,48 @@ void PgStore::setChangeListener(ChangeListener listener)
     }
 }
 
-bool PgStore::applyLayout(QSqlDatabase &d, const LayoutLines &l, const std::optional<LayoutLines> &base, bool *conflict,
-                          ChangeNotice *notice, QString *error)
+bool PgStore::applyLayout(QSqlDatabase &d, const WardChange &change, bool *conflict, ChangeNotice *notice,
+                          QString *error)
 {
-    // The beds and rooms this change sets: those that differ from its base,
-    // or from what is stored when it names none.
-    LayoutLines from;
-    if (base) {
-        from = *base;
-    } else {
+    // A bed or room the terminal saw nothing stored for is taken against
+    // what is stored now, and written only where it differs.
+    QList<BedChange> beds = change.beds;
+    QList<RoomChange> rooms = change.rooms;
+    const bool unseen = std::any_of(beds.begin(), beds.end(), [](const BedChange &c) { return !c.before; })
+                        || std::any_of(rooms.begin(), rooms.end(), [](const RoomChange &c) { return !c.before; });
+    if (unseen) {
         const StoredLayout now = readLayout(QString());
-        from = LayoutLines {now.beds.lines, now.roomNumbers.lines, now.roomColours.lines};
+        for (BedChange &c : beds) {
+            if (!c.before)
+                c.before = now.beds.lines.value(c.bed);
+        }
+        for (RoomChange &c : rooms) {
+            if (!c.before)
+                c.before = RoomFacts {now.roomNumbers.lines.value(c.room), now.roomColours.lines.value(c.room)};
+        }
     }
-    QList<int> beds, rooms;
-    for (int bed = 0; bed < l.beds.size(); ++bed) {
-        if (l.beds.at(bed) != from.beds.value(bed))
-            beds << bed;
+    beds.erase(std::remove_if(beds.begin(), beds.end(), [](const BedChange &c) { return *c.before == c.after; }),
+               beds.end());
+    rooms.erase(std::remove_if(rooms.begin(), rooms.end(), [](const RoomChange &c) { return *c.before == c.after; }),
+                rooms.end());
+    for (const BedChange &c : std::as_const(beds)) {
+        if (c.bed < 0 || c.bed >= wardshape::BedCount)
+            return false;
+        notice->beds << c.bed;
     }
-    for (int room = 0; room < l.roomNumbers.size(); ++room) {
-        if (l.roomNumbers.at(room) != from.roomNumbers.value(room)
-            || l.roomColours.value(room) != from.roomColours.value(room))
-            rooms << room;
+    for (const RoomChange &c : std::as_const(rooms)) {
+        if (c.room < 0 || c.room >= wardshape::RoomCount)
+            return false;
+        notice->rooms << c.room;
     }
-    notice->beds << beds;
-    notice->rooms << rooms;
     // Emptied first, so an exchange never names one record on two beds,
     // not even for a moment; each only if it still holds what this
     // terminal saw.
-    for (const int bed : std::as_const(beds)) {
+    for (const BedChange &c : std::as_const(beds)) {
         QSqlQuery q = prepared(d, QStringLiteral("update ward_bed set entry = '', version = version + 1"
                                                  " where bed = ? and entry = ?"));
-        q.addBindValue(bed);
-        q.addBindValue(text(from.beds.value(bed)));
+        q.addBindValue(c.bed);
+        q.addBindValue(text(*c.before));
         if (!exec(q, error))
             return false;
         if (q.numRowsAffected() != 1) {
@@ -537,24 +547,24 @@ bool PgStore::applyLayout(QSqlDatabase &d, const LayoutLines &l, const std::opti
             return false;
         }
     }
-    for (const int bed : std::as_const(beds)) {
+    for (const BedChange &c : std::as_const(beds)) {
         QSqlQuery q = prepared(d, QStringLiteral("update ward_bed set entry = ? where bed = ?"));
-        q.addBindValue(text(l.beds.at(bed)));
-        q.addBindValue(bed);
+        q.addBindValue(text(c.after));
+        q.addBindValue(c.bed);
         if (!exec(q, error)) {
             // A record named by a bed another terminal just filled.
             *conflict = q.lastError().nativeErrorCode() == QLatin1String("23505");
             return false;
         }
     }
-    for (const int room : std::as_const(rooms)) {
+    for (const RoomChange &c : std::as_const(rooms)) {
         QSqlQuery q = prepared(d, QStringLiteral("update ward_room set number = ?, colour = ?, version = version + 1"
                                                  " where room = ? and number = ? and colour = ?"));
-        q.addBindValue(text(l.roomNumbers.at(room)));
-        q.addBindValue(text(l.roomColours.value(room)));
-        q.addBindValue(room);
-        q.addBindValue(text(from.roomNumbers.value(room)));
-        q.addBindValue(text(from.roomColours.value(room)));
+        q.addBindValue(text(c.after.number));
+        q.addBindValue(text(c.after.colour));
+        q.addBindValue(c.room);
+        q.addBindValue(text(c.before->number));
+        q.addBindValue(text(c.before->colour));
         if (!exec(q, error))
             return false;
         if (q.numRowsAffected() != 1) {
@@ -659,8 +669,8 @@ ChangeResult PgStore::apply(const WardChange &change, QString *error)
         q.addBindValue(keepPhoto);
         ok = ok && exec(q, error);
     }
-    if (ok && change.layout)
-        ok = applyLayout(d, *change.layout, change.base, &conflict, &notice, error);
+    if (ok && change.savesLayout)
+        ok = applyLayout(d, change, &conflict, &notice, error);
     for (const RecordRef &r : change.removals) {
         const bool written
             = std::any_of(change.writes.begin(), change.writes.end(), [&](const RecordWrite &w) { return w.ref == r; });

@@ -90,8 +90,7 @@ private:
     void tell(Event event, const ChangeNotice &notice = ChangeNotice());
     QSqlDatabase db() const;
     // Adds the beds and rooms it sets to *notice.
-    bool applyLayout(QSqlDatabase &d, const LayoutLines &layout, const std::optional<LayoutLines> &base, bool *conflict,
-                     ChangeNotice *notice, QString *error);
+    bool applyLayout(QSqlDatabase &d, const WardChange &change, bool *conflict, ChangeNotice *notice, QString *error);
     // Tells the other terminals' boards what the change touched.
     bool notifyOthers(QSqlDatabase &d, const ChangeNotice &notice, QString *error);
     // The snapshot list is read again on its next use.

@@ -5,12 +5,18 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "core/history.h"
 #include "store/wardstore.h"
 
 namespace velto {
+
+// Today's layout as the lines of its three parts.
+struct LayoutLines {
+    QStringList beds, roomNumbers, roomColours;
+};
 
 struct WardImage {
     struct Record {

@@ -369,7 +369,8 @@ bool exportFolder(PgStore &store, const QString &dir, QStringList *report, QStri
     PictureNames pictures;
     QList<QPair<QString, QByteArray>> photoFiles;
     WardChange change;
-    change.layout = ward.layout;
+    if (ward.layout)
+        change.setWholeLayout(ward.layout->beds, ward.layout->roomNumbers, ward.layout->roomColours);
     int today = 0, kept = 0;
     for (const WardImage::Record &r : std::as_const(ward.records)) {
         QByteArray bytes = r.bytes;
