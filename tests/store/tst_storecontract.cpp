@@ -612,6 +612,56 @@ private slots:
         QCOMPARE(read, QList<HistoryEvent> {e});
     }
 
+    // A change of some beds and rooms goes into what the three files hold:
+    // a short file grows to the ward's lines with the rest as it was, and a
+    // file that cannot be read is never written over.
+    void folderLayoutChangeKeepsWhatTheFilesHold_data()
+    {
+        QTest::addColumn<QByteArray>("beds");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("three bed lines") << QByteArray("a\r\nb\r\nc\r\n") << true;
+        QTest::newRow("no final line end") << QByteArray("a\r\nb\r\nc") << true;
+        QTest::newRow("a line that cannot be read") << QByteArray("a\r\n\x81\r\nc\r\n") << false;
+    }
+    void folderLayoutChangeKeepsWhatTheFilesHold()
+    {
+        QFETCH(QByteArray, beds);
+        QFETCH(bool, applied);
+        test::TestContext t;
+        t.makeFolders();
+        QVERIFY(QDir().mkpath(t.path("DB/Out")));
+        QStringList numbers, colours;
+        for (int r = 0; r < BoardModel::RoomCount; ++r) {
+            numbers << QStringLiteral("%1").arg(101 + r);
+            colours << QStringLiteral("00%1").arg(r); // as another program may write it
+        }
+        QString error;
+        QVERIFY(textfile::writeAtomic(t.path("DB/" + layoutfile::Beds), beds, &error));
+        QVERIFY(textfile::writeLines(t.path("DB/" + layoutfile::RoomNumbers), numbers, &error));
+        QVERIFY(textfile::writeLines(t.path("DB/" + layoutfile::RoomColours), colours, &error));
+        FolderStore store(t.ctx.appDir);
+        WardChange change;
+        change.savesLayout = true;
+        change.beds.append({5, QString(), QStringLiteral("e")});
+        change.rooms.append({2, RoomFacts {numbers.at(2), colours.at(2)}, {QStringLiteral("203号室"), "255"}});
+        QCOMPARE(store.apply(change, &error) == ChangeResult::Done, applied);
+        const StoredLayout after = store.readLayout(QString());
+        if (!applied) {
+            QCOMPARE(test::readBytes(t.path("DB/" + layoutfile::Beds)), beds);
+            QCOMPARE(after.roomNumbers.lines, QStringList()); // unread behind the damaged part
+            QVERIFY2(error.contains(layoutfile::Beds), qPrintable(error));
+            return;
+        }
+        QStringList expectedBeds {"a", "b", "c", "", "", "e"};
+        while (expectedBeds.size() < BoardModel::BedCount)
+            expectedBeds << QString();
+        QCOMPARE(after.beds.lines, expectedBeds);
+        numbers[2] = QStringLiteral("203号室");
+        colours[2] = QStringLiteral("255");
+        QCOMPARE(after.roomNumbers.lines, numbers);
+        QCOMPARE(after.roomColours.lines, colours);
+    }
+
     // The folder store lists snapshots and kept records from the directory
     // entries' own types: the same names in the same order as Qt's listing,
     // with hidden entries, links of either kind and devices left out.
