@@ -80,6 +80,11 @@ void BoardModel::setRoomColour(int room, int stored)
 
 void BoardModel::markStored()
 {
+    m_stored = currentLayout();
+}
+
+SeenLayout BoardModel::currentLayout() const
+{
     SeenLayout l;
     for (int bed = 0; bed < BedCount; ++bed)
         l.beds << bedEntry(bed);
@@ -87,7 +92,7 @@ void BoardModel::markStored()
         l.roomNumbers << roomNumber(room);
         l.roomColours << QString::number(roomColour(room));
     }
-    m_stored = std::move(l);
+    return l;
 }
 
 void BoardModel::reset()

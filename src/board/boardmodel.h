@@ -70,6 +70,8 @@ public:
     void setStoredLayout(std::optional<SeenLayout> layout) { m_stored = std::move(layout); }
     // The board as it stands now is what the store holds.
     void markStored();
+    // The board as it stands, as the store would hold it.
+    SeenLayout currentLayout() const;
 
 signals:
     void bedChanged(int bed);

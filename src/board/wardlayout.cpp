@@ -134,35 +134,35 @@ QString layoutNotSavedText(const QString &detail)
 
 bool layoutChange(const BoardModel &model, int bed, const QString &entry, WardChange *change, QString *error)
 {
+    SeenLayout now = model.currentLayout();
+    if (BoardModel::isBed(bed))
+        now.beds[bed] = entry;
+    WardChange layout;
     const std::optional<SeenLayout> &seen = model.storedLayout();
-    QList<BedChange> beds;
-    QList<RoomChange> rooms;
-    QStringList bedTexts, numberTexts, colourTexts;
-    for (int b = 0; b < BoardModel::BedCount; ++b) {
-        const QString now = b == bed ? entry : model.bedEntry(b);
-        if (!seen)
-            beds.append({b, std::nullopt, now});
-        else if (now != seen->beds.value(b))
-            beds.append({b, seen->beds.value(b), now});
-        else
-            continue;
-        bedTexts << now;
-    }
-    for (int r = 0; r < BoardModel::RoomCount; ++r) {
-        const RoomFacts now {model.roomNumber(r), QString::number(model.roomColour(r))};
-        if (!seen) {
-            rooms.append({r, std::nullopt, now});
-        } else {
-            const RoomFacts before {seen->roomNumbers.value(r), seen->roomColours.value(r)};
-            if (now == before)
-                continue;
-            rooms.append({r, before, now});
+    if (!seen) {
+        layout.setWholeLayout(now.beds, now.roomNumbers, now.roomColours);
+    } else {
+        layout.savesLayout = true;
+        for (int b = 0; b < BoardModel::BedCount; ++b) {
+            if (now.beds.at(b) != seen->beds.value(b))
+                layout.beds.append({b, seen->beds.value(b), now.beds.at(b)});
         }
-        numberTexts << now.number;
-        colourTexts << now.colour;
+        for (int r = 0; r < BoardModel::RoomCount; ++r) {
+            const RoomFacts before {seen->roomNumbers.value(r), seen->roomColours.value(r)};
+            const RoomFacts after {now.roomNumbers.at(r), now.roomColours.at(r)};
+            if (after != before)
+                layout.rooms.append({r, before, after});
+        }
     }
     // Checked before anything is written, so a value the layout cannot hold
     // leaves it as it was.
+    QStringList bedTexts, numberTexts, colourTexts;
+    for (const BedChange &c : std::as_const(layout.beds))
+        bedTexts << c.after;
+    for (const RoomChange &c : std::as_const(layout.rooms)) {
+        numberTexts << c.after.number;
+        colourTexts << c.after.colour;
+    }
     const QList<QPair<QString, const QStringList *>> parts {{layoutfile::Beds, &bedTexts},
                                                             {layoutfile::RoomNumbers, &numberTexts},
                                                             {layoutfile::RoomColours, &colourTexts}};
@@ -172,8 +172,8 @@ bool layoutChange(const BoardModel &model, int bed, const QString &entry, WardCh
             return false;
     }
     change->savesLayout = true;
-    change->beds = beds;
-    change->rooms = rooms;
+    change->beds = layout.beds;
+    change->rooms = layout.rooms;
     return true;
 }
 

@@ -31,9 +31,9 @@ QString layoutReadOnlyText(const AppContext &ctx);
 // change's layout. Fails (with *error) when a value cannot be held by the
 // layout, the change left as it was.
 bool layoutChange(const BoardModel &model, int bed, const QString &entry, WardChange *change, QString *error);
-// The same with bed naming entry instead, the model left as it is; when the
-// files cannot hold a value the user is told and false returned.
-// The change gets the layout and its base (the board's stored layout).
+// The same with bed naming entry, the model left as it is, and the history's
+// events placed at the bed; when the layout cannot hold a value the user is
+// told and false returned.
 bool layoutWithBedEntry(AppContext &ctx, const BoardModel &model, int bed, const QString &entry, WardChange *change);
 enum class LayoutSaveResult {
     Saved,
