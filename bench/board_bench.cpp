@@ -153,7 +153,7 @@ int main(int argc, char *argv[])
         auto change = [&](int index) {
             w.changeDisplayDate(index);
             QCoreApplication::processEvents();
-            if (ward.ctx.displayDateIndex != index)
+            if (w.controller().displayDateIndex() != index)
                 qFatal("display date not changed");
         };
         QList<double> fromToday, between;
@@ -179,7 +179,7 @@ int main(int argc, char *argv[])
         // The same change without a window: the layout files into the model.
         BoardModel model;
         const QStringList dates = buildDateList(ward.ctx);
-        ward.ctx.displayDateIndex = 1;
+        model.status().shownDay = 1;
         int next = 2;
         const double logic = timeMedian(runs * 2, [&] {
             next = next == 1 ? 2 : 1;

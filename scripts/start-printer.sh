@@ -33,7 +33,7 @@ lpadm() { $SUDO env CUPS_SERVER="$SOCK" "$@"; }
 ours_running() {
   local pid
   pid="$(cat "$PIDFILE" 2>/dev/null)" || return 1
-  [ -n "$pid" ] && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "-c $DIR/cupsd.conf"
+  [ -n "$pid" ] && tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -qF -- "-c $DIR/cupsd.conf"
 }
 
 if ! ours_running; then

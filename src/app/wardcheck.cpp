@@ -58,7 +58,7 @@ int checkWard(AppContext &ctx, const QString &databaseName, QStringList *out, QS
         return done(1);
     BoardModel model;
     if (!loadWardLayout(ctx, model, QString())) {
-        *err << ctx.layoutFault;
+        *err << model.status().layoutFault;
         return done(1);
     }
     int occupied = 0;

@@ -48,7 +48,7 @@ QString snapshotDayName(AppContext &ctx)
 
 namespace {
 
-SnapshotResult copyNamedSnapshot(AppContext &ctx, const QString &dayName, bool dayEnd)
+SnapshotResult copyNamedSnapshot(AppContext &ctx, const QString &dayName, bool dayEnd, const QString &damagedLayoutFile)
 {
     SnapshotResult r;
     BusyGuard busy(ctx.busy);
@@ -58,8 +58,8 @@ SnapshotResult copyNamedSnapshot(AppContext &ctx, const QString &dayName, bool d
     if (r.dayName.size() == SnapshotNameLength) {
         // A layout part the board could not read whole may be damaged: the
         // day's earlier copy of it is worth more than this one.
-        const SnapshotCopy copy = dayEnd ? ctx.store->takeDayEndSnapshot(r.dayName, ctx.layoutFaultFile)
-                                         : ctx.store->takeSnapshot(r.dayName, ctx.layoutFaultFile);
+        const SnapshotCopy copy = dayEnd ? ctx.store->takeDayEndSnapshot(r.dayName, damagedLayoutFile)
+                                         : ctx.store->takeSnapshot(r.dayName, damagedLayoutFile);
         folders = copy.started;
         r.copied = copy.copied;
         r.failed = copy.failed;
@@ -83,14 +83,14 @@ SnapshotResult copyNamedSnapshot(AppContext &ctx, const QString &dayName, bool d
 
 } // namespace
 
-SnapshotResult copySnapshot(AppContext &ctx)
+SnapshotResult copySnapshot(AppContext &ctx, const QString &damagedLayoutFile)
 {
-    return copyNamedSnapshot(ctx, snapshotDayName(ctx), false);
+    return copyNamedSnapshot(ctx, snapshotDayName(ctx), false, damagedLayoutFile);
 }
 
-SnapshotResult copyDayEndSnapshot(AppContext &ctx, const QDate &endedDay)
+SnapshotResult copyDayEndSnapshot(AppContext &ctx, const QDate &endedDay, const QString &damagedLayoutFile)
 {
-    return copyNamedSnapshot(ctx, eraDateOf(endedDay), true);
+    return copyNamedSnapshot(ctx, eraDateOf(endedDay), true, damagedLayoutFile);
 }
 
 bool withinDayEndWindow(const QDateTime &now)
@@ -111,10 +111,10 @@ bool askManualBackup(AppContext &ctx)
                                       + QStringLiteral("よろしいですか？"));
 }
 
-bool makeSnapshot(AppContext &ctx)
+bool makeSnapshot(AppContext &ctx, const QString &damagedLayoutFile)
 {
     checkDiskSpace(ctx); // a warning only: the backup goes on
-    return copySnapshot(ctx).ok;
+    return copySnapshot(ctx, damagedLayoutFile).ok;
 }
 
 void waitForPaint(int milliseconds)

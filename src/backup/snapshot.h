@@ -41,18 +41,18 @@ struct SnapshotResult {
     bool takenElsewhere = false; // the day's end: another terminal took it first
 };
 // The copy itself. Staging files a crash left in the day's folder go first.
-// The layout file that today's board could not read whole (ctx.layoutFaultFile)
+// The layout file that today's board could not read whole (damagedLayoutFile)
 // is copied only when the day has no copy of it yet.
 // Each copy replaces the old one atomically; copies of files gone from "DB"
 // stay. A file that cannot be copied leaves its old copy and the others are
 // still copied; then one error report is made under
 // "frmBackUp.Form_Activate()" and a message names every file not copied.
-SnapshotResult copySnapshot(AppContext &ctx);
+SnapshotResult copySnapshot(AppContext &ctx, const QString &damagedLayoutFile = QString());
 
 // The snapshot of the day that ended at midnight, named after endedDay,
 // taken by a board still open in the first minute of the new day; a store
 // shared by several terminals takes it once. Reports as copySnapshot does.
-SnapshotResult copyDayEndSnapshot(AppContext &ctx, const QDate &endedDay);
+SnapshotResult copyDayEndSnapshot(AppContext &ctx, const QDate &endedDay, const QString &damagedLayoutFile = QString());
 // Whether now is within the first minute of a day: later, the ward has
 // moved on and the copy would not be the day's end.
 bool withinDayEndWindow(const QDateTime &now);
@@ -66,7 +66,7 @@ bool autoBackupDue(const AppContext &ctx);
 bool askManualBackup(AppContext &ctx);
 // Activation of the backup window after its paint wait (waitForPaint):
 // busy pointer, disk warning, copy.
-bool makeSnapshot(AppContext &ctx);
+bool makeSnapshot(AppContext &ctx, const QString &damagedLayoutFile = QString());
 // Lets the backup window paint: about one second of event handling.
 void waitForPaint(int milliseconds = 1000);
 

@@ -18,7 +18,7 @@ bool restricted(const AppContext &ctx)
 
 bool canStartBedMove(const AppContext &ctx, const BoardModel &model, int bed)
 {
-    return ctx.canChange() && model.isOccupied(bed);
+    return canChange(ctx, model) && model.isOccupied(bed);
 }
 
 bool moveBed(AppContext &ctx, BoardModel &model, int source, int target)
@@ -27,7 +27,7 @@ bool moveBed(AppContext &ctx, BoardModel &model, int source, int target)
         return false;
     // A drag is only started on an editable board; a drop that arrives
     // otherwise must not rearrange a snapshot or a read-only board.
-    if (!ctx.canChange())
+    if (!canChange(ctx, model))
         return false;
     if (model.bedEntry(source) == model.bedEntry(target))
         return false;

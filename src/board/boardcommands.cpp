@@ -184,9 +184,10 @@ BoardState boardState(const AppContext &ctx, const BoardModel &model, int select
 {
     BoardState s;
     s.authority = ctx.currentAccount.authority;
-    s.today = ctx.displayDateIndex == 0;
+    const BoardStatus &status = model.status();
+    s.today = status.showsToday();
     // Nothing is written while the ward's server cannot be reached either.
-    s.layoutWhole = ctx.layoutFault.isEmpty() && ctx.storeFault.isEmpty();
+    s.layoutWhole = status.layoutFault.isEmpty() && status.storeFault.isEmpty();
     s.occupied = model.isOccupied(selectedBed);
     return s;
 }

@@ -37,15 +37,17 @@ void BoardController::storeEvent(WardStore::Event event, const ChangeNotice &not
         // The last state stays on the board, read-only, with the banner:
         // the store's own reason (a folder gone) or the server lost.
         const QString why = m_ctx.store ? m_ctx.store->unavailableText() : QString();
-        m_ctx.storeFault = why.isEmpty() ? storetext::ServerLost : why;
+        m_model.status().storeFault = why.isEmpty() ? storetext::ServerLost : why;
         emit storeLost();
+        emit stateChanged();
         return;
     }
     case WardStore::Event::Regained:
-        m_ctx.storeFault.clear();
+        m_model.status().storeFault.clear();
         // The notices sent meanwhile are lost: everything is read again.
         otherTerminalChanged(ChangeNotice::all());
         emit storeBack(); // the banner goes even when the reload waits
+        emit stateChanged();
         return;
     }
 }
@@ -60,7 +62,7 @@ void BoardController::otherTerminalChanged(const ChangeNotice &notice)
     m_reloadPending = false;
     // Without the server the board keeps its last state; once it is back
     // everything is read again.
-    if (!m_ctx.storeFault.isEmpty() || !m_ctx.store->reachable())
+    if (!m_model.status().storeFault.isEmpty() || !m_ctx.store->reachable())
         return;
     const ChangeNotice n = std::exchange(m_pending, ChangeNotice());
     if (!showsToday()) {
@@ -97,6 +99,13 @@ bool BoardController::refreshTodayLayout()
     if (!loadWardLayout(m_ctx, fresh, QString()) && !m_ctx.store->reachable())
         return false;
     m_model.assignFrom(fresh);
+    // A part that no longer reads whole makes the board read-only, as at the start.
+    BoardStatus &status = m_model.status();
+    if (status.layoutFault.isEmpty() && !fresh.status().layoutFault.isEmpty()) {
+        status.layoutFault = fresh.status().layoutFault;
+        status.layoutFaultFile = fresh.status().layoutFaultFile;
+        emit stateChanged();
+    }
     return true;
 }
 
@@ -112,11 +121,12 @@ void BoardController::load()
     if (m_ctx.clock)
         m_day = m_ctx.clock->now().date();
     m_selectedBed = 0;
-    m_ctx.displayDateIndex = 0;
+    m_model.status().shownDay = 0;
     setDates(buildDateList(m_ctx));
     m_model.reset();
     loadWardLayout(m_ctx, m_model, QString());
     m_finder.forgetAll();
+    emit stateChanged();
 }
 
 bool BoardController::selectBed(int bed)
@@ -135,7 +145,7 @@ void BoardController::setDates(const QStringList &dates)
 
 int BoardController::displayDateIndex() const
 {
-    return m_ctx.displayDateIndex;
+    return m_model.status().shownDay;
 }
 
 bool BoardController::changeDisplayDate(int index)
@@ -149,6 +159,7 @@ bool BoardController::changeDisplayDate(int index)
         setDates(buildDateList(m_ctx));
         emit reloaded();
     }
+    emit stateChanged();
     return true;
 }
 
@@ -245,7 +256,7 @@ bool BoardController::close()
     // Today's layout is written whenever the account may write it, not only
     // with the automatic backup: otherwise admissions and moves made since
     // the last save would be gone at the next start.
-    if (layoutSavePermitted(m_ctx))
+    if (layoutSavePermitted(m_ctx, m_model))
         saveLayout();
     return autoBackupDue(m_ctx);
 }
@@ -268,27 +279,29 @@ BoardController::DayTurn BoardController::followClock()
     // Only the first minute still shows the day's end; a board woken later
     // leaves the day to the next backup at close. A lost server has nothing
     // to copy from.
-    if (withinDayEndWindow(now) && ended.addDays(1) == m_day && autoBackupDue(m_ctx) && m_ctx.storeFault.isEmpty()) {
+    if (withinDayEndWindow(now) && ended.addDays(1) == m_day && autoBackupDue(m_ctx)
+        && m_model.status().storeFault.isEmpty()) {
         // As at close: what the board holds is stored before it is copied.
-        if (layoutSavePermitted(m_ctx))
+        if (layoutSavePermitted(m_ctx, m_model))
             saveLayout();
-        const SnapshotResult r = copyDayEndSnapshot(m_ctx, ended);
+        const SnapshotResult r = copyDayEndSnapshot(m_ctx, ended, m_model.status().layoutFaultFile);
         turn.snapshotTaken = r.ok;
         turn.takenElsewhere = r.takenElsewhere;
     }
     m_ctx.todayEraDate = eraDateOf(m_day);
-    const QString shown = m_dates.value(m_ctx.displayDateIndex);
+    const QString shown = m_dates.value(displayDateIndex());
     setDates(buildDateList(m_ctx));
     if (!showsToday()) {
         // The past day stays on the board; the list grew under it.
         const int at = int(m_dates.indexOf(shown));
         if (at > 0) {
-            m_ctx.displayDateIndex = at;
+            m_model.status().shownDay = at;
         } else {
-            m_ctx.displayDateIndex = 0;
+            m_model.status().shownDay = 0;
             m_model.reset();
             loadWardLayout(m_ctx, m_model, QString());
             m_finder.forgetAll(); // today's records now
+            emit stateChanged();
         }
     }
     return turn;

@@ -42,6 +42,8 @@ public:
     const QStringList &dateLabels() const { return m_dateLabels; }
     int displayDateIndex() const;
     bool showsToday() const { return displayDateIndex() == 0; }
+    // The day shown and the store's and layout's health.
+    const BoardStatus &status() const { return m_model.status(); }
     // False when the board stays where it was (today could not be saved).
     bool changeDisplayDate(int index);
     // A new list after a snapshot was made or deleted.
@@ -109,11 +111,13 @@ public:
 signals:
     // Another terminal's change is on the board (its beds, rooms or dates).
     void reloaded();
-    // The store cannot be reached (the banner's text is in the context's
-    // storeFault); the board keeps its last state, read-only.
+    // The store cannot be reached (the banner's text is status().storeFault);
+    // the board keeps its last state, read-only.
     void storeLost();
     // The store is back; everything is read again, now or once released.
     void storeBack();
+    // The day shown, or whether the board may be changed, is not what it was.
+    void stateChanged();
 
 private:
     std::optional<PatientFindFields> readFindFields(const QString &entry);

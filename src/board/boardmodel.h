@@ -16,6 +16,22 @@ struct SeenLayout {
     QStringList beds, roomNumbers, roomColours;
 };
 
+// Which day the board shows and whether today's board may be written.
+struct BoardStatus {
+    int shownDay = 0; // index in the date list: 0 is today
+    // Set when today's layout did not load whole: the board then never
+    // writes its layout for the rest of the run.
+    QString layoutFault;     // the reason, naming the file and line
+    QString layoutFaultFile; // the layout file that failed ("ROOM.WBD")
+    // Set while the ward's store cannot be reached: the board keeps
+    // showing the last state, read-only, until it is back.
+    QString storeFault;
+
+    bool showsToday() const { return shownDay == 0; }
+    // Today's board, read whole, with its store at hand.
+    bool writable() const { return showsToday() && layoutFault.isEmpty() && storeFault.isEmpty(); }
+};
+
 class BoardModel : public QObject {
     Q_OBJECT
 public:
@@ -73,6 +89,10 @@ public:
     // The board as it stands, as the store would hold it.
     SeenLayout currentLayout() const;
 
+    // Kept across reset() and assignFrom(): it is the board's, not the layout's.
+    const BoardStatus &status() const { return m_status; }
+    BoardStatus &status() { return m_status; }
+
 signals:
     void bedChanged(int bed);
     void roomChanged(int room);
@@ -82,6 +102,7 @@ private:
     QStringList m_roomNumbers;
     QVector<int> m_roomColours;
     std::optional<SeenLayout> m_stored;
+    BoardStatus m_status;
 };
 
 } // namespace velto

@@ -120,7 +120,7 @@ QString recordInUseText()
 
 bool dischargePatient(AppContext &ctx, BoardModel &model, int bed)
 {
-    if (!model.isOccupied(bed) || !ctx.canChange())
+    if (!model.isOccupied(bed) || !canChange(ctx, model))
         return false;
     const QString entry = model.bedEntry(bed);
     if (!ctx.prompter->warnYesNo(dischargeQuestion(model.bedCaption(bed))))
@@ -173,7 +173,7 @@ bool dischargePatient(AppContext &ctx, BoardModel &model, int bed)
 
 bool erasePatient(AppContext &ctx, BoardModel &model, int bed)
 {
-    if (!model.isOccupied(bed) || !ctx.canChange())
+    if (!model.isOccupied(bed) || !canChange(ctx, model))
         return false;
     const QString entry = model.bedEntry(bed);
     if (!ctx.prompter->warnYesNo(eraseQuestion(model.bedCaption(bed))))
@@ -204,7 +204,7 @@ bool erasePatient(AppContext &ctx, BoardModel &model, int bed)
 bool openReadmission(AppContext &ctx, BoardModel &model, int bed, const ReadmitChooser &chooser)
 {
     // Only into a free bed: an occupied one would lose its patient's entry.
-    if (!ctx.canChange() || !BoardModel::isBed(bed) || !model.bedEntry(bed).isEmpty() || !chooser)
+    if (!canChange(ctx, model) || !BoardModel::isBed(bed) || !model.bedEntry(bed).isEmpty() || !chooser)
         return false;
     return chooser();
 }
@@ -241,7 +241,7 @@ ReadmitResult readmitKeptRecord(AppContext &ctx, BoardModel &model, int bed, con
         writeErrorLog(ctx, ErrorSource::Readmit);
         return {};
     }
-    if (!ctx.canChange() || !BoardModel::isBed(bed) || !model.bedEntry(bed).isEmpty())
+    if (!canChange(ctx, model) || !BoardModel::isBed(bed) || !model.bedEntry(bed).isEmpty())
         return {true, false};
     // The same key in "DB" belongs to a patient in a bed (or to a record no
     // bed shows); overwriting it would lose that record. Said before the

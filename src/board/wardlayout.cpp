@@ -57,9 +57,10 @@ bool loadWardLayout(AppContext &ctx, BoardModel &model, const QString &snapshot)
     BusyGuard busy(ctx.busy);
     const bool today = snapshot.isEmpty();
     auto fail = [&](const QString &part, int line) {
-        if (today && ctx.layoutFault.isEmpty()) {
-            ctx.layoutFault = layoutLineText(part, line);
-            ctx.layoutFaultFile = part;
+        BoardStatus &status = model.status();
+        if (today && status.layoutFault.isEmpty()) {
+            status.layoutFault = layoutLineText(part, line);
+            status.layoutFaultFile = part;
         }
         busy.release();
         writeErrorLog(ctx, ErrorSource::LayoutLoad);
@@ -114,14 +115,19 @@ bool loadWardLayout(AppContext &ctx, BoardModel &model, const QString &snapshot)
     return true;
 }
 
-QString layoutReadOnlyText(const AppContext &ctx)
+QString layoutReadOnlyText(const BoardStatus &status)
 {
-    if (!ctx.storeFault.isEmpty())
-        return ctx.storeFault;
-    if (ctx.layoutFault.isEmpty())
+    if (!status.storeFault.isEmpty())
+        return status.storeFault;
+    if (status.layoutFault.isEmpty())
         return QString();
-    return QStringLiteral("読み取り専用：部屋の配置を最後まで読み込めなかったため、変更できません（") + ctx.layoutFault
-           + QStringLiteral("）。");
+    return QStringLiteral("読み取り専用：部屋の配置を最後まで読み込めなかったため、変更できません（")
+           + status.layoutFault + QStringLiteral("）。");
+}
+
+bool canChange(const AppContext &ctx, const BoardModel &model)
+{
+    return !isRestricted(ctx.currentAccount.authority) && model.status().writable();
 }
 
 QString layoutNotSavedText(const QString &detail)
@@ -204,16 +210,17 @@ void showChangedElsewhere(AppContext &ctx, BoardModel &model)
     loadWardLayout(ctx, model, QString());
 }
 
-bool layoutSavePermitted(const AppContext &ctx)
+bool layoutSavePermitted(const AppContext &ctx, const BoardModel &model)
 {
     // A snapshot on the board must never overwrite today's layout, nor a
     // board that is missing part of today's files.
-    return hasFullAuthority(ctx.currentAccount.authority) && ctx.showsToday() && ctx.layoutFault.isEmpty();
+    const BoardStatus &status = model.status();
+    return hasFullAuthority(ctx.currentAccount.authority) && status.showsToday() && status.layoutFault.isEmpty();
 }
 
 LayoutSaveResult saveWardLayout(AppContext &ctx, BoardModel &model, const QList<HistoryEvent> &events)
 {
-    if (!layoutSavePermitted(ctx))
+    if (!layoutSavePermitted(ctx, model))
         return LayoutSaveResult::NotPermitted;
 
     WardChange change;
@@ -253,11 +260,11 @@ bool changeDisplayDate(AppContext &ctx, BoardModel &model, const QStringList &da
     if (index < 0 || index >= dateList.size())
         return false;
     BusyGuard busy(ctx.busy);
-    if (ctx.displayDateIndex == 0 && index != 0) {
+    if (model.status().showsToday() && index != 0) {
         if (saveWardLayout(ctx, model) == LayoutSaveResult::Failed)
             return false;
     }
-    ctx.displayDateIndex = index;
+    model.status().shownDay = index;
     // Another day starts from an empty board: a snapshot lacking a layout
     // file must not show the previous day's patients as its own.
     model.reset();

@@ -12,6 +12,7 @@
 namespace velto {
 struct AppContext;
 class BoardModel;
+struct BoardStatus;
 
 // Reads the stored layout of today (an empty snapshot name) or of a snapshot
 // into the model. A missing part ends the loading quietly there; beds and rooms beyond a file's last line
@@ -19,12 +20,16 @@ class BoardModel;
 // other failure (an undecodable line, a line too many, a bad colour) is
 // reported under "frmRoom.NewLoad()" and what was read before it stays.
 // Returns false only after such a report; when it is today's layout, the board is then read-only for the run
-// (ctx.layoutFault names the file and line), so a partly read board never overwrites the files.
+// (the model's status().layoutFault names the file and line), so a partly read board never overwrites the files.
 bool loadWardLayout(AppContext &ctx, BoardModel &model, const QString &snapshot);
 
 // The board's status text while it is read-only because the ward's server
 // cannot be reached or today's layout did not load whole; empty otherwise.
-QString layoutReadOnlyText(const AppContext &ctx);
+QString layoutReadOnlyText(const BoardStatus &status);
+
+// Whether the account may change the board as it stands: today's, read
+// whole, with its store at hand.
+bool canChange(const AppContext &ctx, const BoardModel &model);
 
 // The beds and rooms that differ from what the model saw stored (every one
 // when it saw nothing whole), bed holding entry when it is a bed, as the
@@ -44,7 +49,7 @@ enum class LayoutSaveResult {
 
 // Whether the layout may be written at all: a full authority account on
 // today's board whose layout loaded whole.
-bool layoutSavePermitted(const AppContext &ctx);
+bool layoutSavePermitted(const AppContext &ctx, const BoardModel &model);
 
 // Writes the model whole (240, 30 and 30 lines) into "DB". Only a full
 // authority account on today's board writes, and only when today's layout
@@ -67,8 +72,8 @@ QString snapshotAt(const QStringList &dateList, int index);
 
 // The board's change of display date to entry index. Leaving today saves
 // today's layout first; if that save fails the board stays on today (so no
-// unsaved change is dropped) and false is returned. Otherwise
-// ctx.displayDateIndex becomes index and its layout is loaded.
+// unsaved change is dropped) and false is returned. Otherwise the model's
+// status().shownDay becomes index and its layout is loaded.
 bool changeDisplayDate(AppContext &ctx, BoardModel &model, const QStringList &dateList, int index);
 
 } // namespace velto

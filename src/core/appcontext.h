@@ -67,20 +67,6 @@ struct RunState {
     OptionValues optionValues;
     QString todayEraDate;
     int loginAttempts = 0;
-    int displayDateIndex = 0;
-    // Set when today's layout did not load whole: the board then never
-    // writes its layout files for the rest of the run.
-    QString layoutFault;     // the reason, naming the file and line
-    QString layoutFaultFile; // the layout file that failed ("ROOM.WBD")
-    // Set while the ward's database server cannot be reached: the board
-    // keeps showing the last state, read-only, until it is back.
-    QString storeFault;
-
-    bool showsToday() const { return displayDateIndex == 0; }
-    bool canChange() const
-    {
-        return !isRestricted(currentAccount.authority) && showsToday() && layoutFault.isEmpty() && storeFault.isEmpty();
-    }
 };
 
 struct AppContext : AppServices, RunState { };

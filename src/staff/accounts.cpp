@@ -97,7 +97,6 @@ QString authorityDescription(Authority authority)
 LoginResult loginCheck(AppContext &ctx, AccountTable &table, const QString &loginId, const QString &password)
 {
     BusyGuard busy(ctx.busy);
-    ctx.displayDateIndex = 0;
     ctx.loginAttempts += 1;
     auto abort = [&] {
         busy.release();

@@ -9,10 +9,12 @@
 
 namespace velto {
 
-BackupWindow::BackupWindow(AppContext &ctx, const QString &message, QWidget *parent, int paintMs)
+BackupWindow::BackupWindow(AppContext &ctx, const QString &message, QWidget *parent, int paintMs,
+                           const QString &damagedLayoutFile)
     : QDialog(parent)
     , m_ctx(ctx)
     , m_paintMs(paintMs)
+    , m_damagedLayoutFile(damagedLayoutFile)
 {
     setObjectName(QStringLiteral("frmBackUp"));
     setWindowTitle(backuptext::caption);
@@ -40,23 +42,23 @@ void BackupWindow::makeSnapshotAndClose()
         BusyGuard busy(m_ctx.busy);
         waitForPaint(m_paintMs);
     }
-    m_succeeded = makeSnapshot(m_ctx);
+    m_succeeded = makeSnapshot(m_ctx, m_damagedLayoutFile);
     accept();
 }
 
-void runManualBackup(AppContext &ctx, QWidget *parent)
+void runManualBackup(AppContext &ctx, QWidget *parent, const QString &damagedLayoutFile)
 {
     if (!askManualBackup(ctx))
         return;
-    BackupWindow w(ctx, backuptext::labelManual, parent);
+    BackupWindow w(ctx, backuptext::labelManual, parent, 1000, damagedLayoutFile);
     w.exec();
 }
 
-void runAutoBackup(AppContext &ctx, QWidget *parent)
+void runAutoBackup(AppContext &ctx, QWidget *parent, const QString &damagedLayoutFile)
 {
     if (!autoBackupDue(ctx))
         return;
-    BackupWindow w(ctx, backuptext::labelAuto, parent);
+    BackupWindow w(ctx, backuptext::labelAuto, parent, 1000, damagedLayoutFile);
     w.exec();
 }
 

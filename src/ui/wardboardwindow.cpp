@@ -393,10 +393,7 @@ void openBoard(AppContext &ctx, const std::function<bool()> &logIn)
 {
     WardBoardWindow board(ctx);
     while (board.exec() == WardBoardWindow::LoggedOut) {
-        // The login window starts the shown day over; the board still shows it.
-        const int shownDay = ctx.displayDateIndex;
         const bool loggedIn = logIn && logIn();
-        ctx.displayDateIndex = shownDay;
         if (!loggedIn) {
             board.closeAfterLogout();
             return;
@@ -532,6 +529,7 @@ WardBoardWindow::WardBoardWindow(AppContext &ctx, QWidget *parent)
     connect(&m_board, &BoardController::reloaded, this, showReloaded);
     connect(&m_board, &BoardController::storeLost, this, showReloaded);
     connect(&m_board, &BoardController::storeBack, this, showReloaded);
+    connect(&m_board, &BoardController::stateChanged, this, &WardBoardWindow::updateCommandStates);
     // A change held back is shown once the question, menu or window that
     // held it closes: every window hidden asks again, after it is gone.
     qApp->installEventFilter(new WindowClosedWatch(this, [this] { releaseHeldChange(); }));
@@ -944,7 +942,7 @@ QColor WardBoardWindow::shownRoomColour(int room) const
 
 void WardBoardWindow::updateCommandStates()
 {
-    const QString readOnly = layoutReadOnlyText(m_ctx).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString readOnly = layoutReadOnlyText(m_board.status()).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (m_readOnlyBanner->text() != readOnly)
         m_readOnlyBanner->setText(readOnly);
     m_readOnlyBanner->setVisible(!readOnly.isEmpty());
@@ -1204,7 +1202,7 @@ void WardBoardWindow::openRecord(int bed)
     host.bedEntry = model().bedEntry(bed);
     host.today = m_board.showsToday();
     host.snapshotFolder = m_board.snapshotFolder();
-    host.canSave = m_ctx.layoutFault.isEmpty() && m_ctx.storeFault.isEmpty();
+    host.canSave = m_board.status().layoutFault.isEmpty() && m_board.status().storeFault.isEmpty();
     host.layoutWithKey
         = [this, bed](const QString &key, WardChange *change) { return m_board.layoutWithBedEntry(bed, key, change); };
     // One record file per patient: another bed's patient is never overwritten.
@@ -1252,7 +1250,7 @@ void WardBoardWindow::readmit(int bed)
 
 void WardBoardWindow::makeBackup()
 {
-    runManualBackup(m_ctx, this);
+    runManualBackup(m_ctx, this, m_board.status().layoutFaultFile);
     setDateList(m_board.currentDateList());
 }
 
@@ -1470,7 +1468,7 @@ void WardBoardWindow::finishClosing()
     keepGeometry();
     m_popup->close();
     if (m_board.close())
-        runAutoBackup(m_ctx, this);
+        runAutoBackup(m_ctx, this, m_board.status().layoutFaultFile);
 }
 
 } // namespace velto

@@ -119,9 +119,7 @@ private slots:
         put(t.path("DB/ROOM_NO.WBD"), "numbers\r\n");
         if (dayHasCopy)
             put(snap + "/ROOM.WBD", "good layout\r\n");
-        t.ctx.layoutFault = QStringLiteral("ROOM.WBDの1行目");
-        t.ctx.layoutFaultFile = QStringLiteral("ROOM.WBD");
-        const SnapshotResult r = copySnapshot(t.ctx);
+        const SnapshotResult r = copySnapshot(t.ctx, QStringLiteral("ROOM.WBD"));
         QVERIFY(r.ok);
         QCOMPARE(readBytes(snap + "/ROOM.WBD"), snapshotAfter);
         QCOMPARE(readBytes(snap + "/ROOM_NO.WBD"), QByteArray("numbers\r\n"));

@@ -57,8 +57,8 @@ private slots:
         QFETCH(QString, sourceAfter);
         QFETCH(QString, targetAfter);
         tc->ctx.currentAccount.authority = static_cast<Authority>(authority);
-        tc->ctx.displayDateIndex = dateIndex;
         BoardModel m;
+        m.status().shownDay = dateIndex;
         m.setBedEntry(5, Sato);
         if (target != 5)
             m.setBedEntry(target, targetEntry);
@@ -99,8 +99,8 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(bool, can);
         tc->ctx.currentAccount.authority = static_cast<Authority>(authority);
-        tc->ctx.displayDateIndex = dateIndex;
         BoardModel m;
+        m.status().shownDay = dateIndex;
         m.setBedEntry(9, entry);
         QCOMPARE(velto::canStartBedMove(tc->ctx, m, 9), can);
     }
@@ -246,8 +246,8 @@ private slots:
     // whichever way the change was chosen.
     void snapshotWritesNothing()
     {
-        tc->ctx.displayDateIndex = 1;
         BoardModel m;
+        m.status().shownDay = 1;
         for (BoardOrigin origin : {BoardOrigin::PopupMenu, BoardOrigin::MenuBar, BoardOrigin::Toolbar}) {
             setRoomColour(tc->ctx, m, 0, origin, [](int) { return std::optional<int>(0); });
             setRoomNumber(tc->ctx, m, 0, origin,

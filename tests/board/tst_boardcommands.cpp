@@ -114,9 +114,9 @@ private slots:
         QFETCH(bool, occupied);
         test::TestContext tc;
         tc.ctx.currentAccount.authority = Authority::Full;
-        tc.ctx.displayDateIndex = dateIndex;
-        tc.ctx.layoutFault = fault;
         BoardModel m;
+        m.status().shownDay = dateIndex;
+        m.status().layoutFault = fault;
         m.setBedEntry(17, entry);
         const BoardState s = boardState(tc.ctx, m, 17);
         QCOMPARE(s.authority, Authority::Full);

@@ -96,9 +96,9 @@ private slots:
         if (snapshot)
             QVERIFY(board.changeDisplayDate(1));
         if (damaged)
-            tc->ctx.layoutFault = QStringLiteral("ROOM.WBDの241行目");
+            board.model().status().layoutFault = QStringLiteral("ROOM.WBDの241行目");
         board.model().setBedEntry(1, Tanaka);
-        QCOMPARE(layoutSavePermitted(tc->ctx), written);
+        QCOMPARE(layoutSavePermitted(tc->ctx, board.model()), written);
         QCOMPARE(board.close(), backupDue);
         QCOMPARE(savedBed(*tc, 1) == Tanaka, written);
     }
@@ -179,6 +179,40 @@ private slots:
         tc->clock.set(QDateTime(QDate(2026, 12, 10), QTime(12, 0)));
         QVERIFY(!board.followClock().turned);
         QCOMPARE(board.dates().size(), 3);
+    }
+
+    // The day shown and the board's health are the controller's, told by
+    // stateChanged: a past day, the store lost and back, and a layout part
+    // that no longer reads whole when another terminal's change is read.
+    void stateIsSignalled()
+    {
+        BoardController board(tc->ctx);
+        board.load();
+        QSignalSpy spy(&board, &BoardController::stateChanged);
+        QVERIFY(canChange(tc->ctx, board.model()));
+
+        QVERIFY(board.changeDisplayDate(1));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(board.status().shownDay, 1);
+        QVERIFY(!canChange(tc->ctx, board.model()));
+        QVERIFY(board.changeDisplayDate(0));
+        QCOMPARE(spy.count(), 2);
+
+        board.storeEvent(WardStore::Event::Lost);
+        QCOMPARE(spy.count(), 3);
+        QCOMPARE(layoutReadOnlyText(board.status()), storetext::ServerLost);
+        QVERIFY(!canChange(tc->ctx, board.model()));
+        board.storeEvent(WardStore::Event::Regained);
+        QCOMPARE(spy.count(), 4);
+        QVERIFY(canChange(tc->ctx, board.model()));
+
+        QString error;
+        QVERIFY(textfile::writeAtomic(tc->path("DB/" + layoutfile::RoomColours), "red\r\n", &error));
+        board.otherTerminalChanged();
+        QCOMPARE(spy.count(), 5);
+        QCOMPARE(board.status().layoutFaultFile, layoutfile::RoomColours);
+        QVERIFY(!canChange(tc->ctx, board.model()));
+        QVERIFY(!layoutSavePermitted(tc->ctx, board.model()));
     }
 
     void selection()

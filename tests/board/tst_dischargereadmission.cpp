@@ -263,10 +263,10 @@ private slots:
     {
         model->setBedEntry(Bed, Sato);
         write("DB/" + Sato, "record");
-        tc->ctx.displayDateIndex = 1; // a snapshot's bed names no record of today
+        model->status().shownDay = 1; // a snapshot's bed names no record of today
         QVERIFY(!erasePatient(tc->ctx, *model, Bed));
         QVERIFY(!dischargePatient(tc->ctx, *model, Bed));
-        tc->ctx.displayDateIndex = 0;
+        model->status().shownDay = 0;
         tc->ctx.currentAccount.authority = Authority::Restricted;
         QVERIFY(!erasePatient(tc->ctx, *model, Bed));
         QVERIFY(tc->prompter.asked.isEmpty());

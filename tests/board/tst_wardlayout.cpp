@@ -276,8 +276,8 @@ private slots:
         QFETCH(int, dateIndex);
         QFETCH(bool, writes);
         tc->ctx.currentAccount.authority = static_cast<Authority>(authority);
-        tc->ctx.displayDateIndex = dateIndex;
         BoardModel m;
+        m.status().shownDay = dateIndex;
         QCOMPARE(saveWardLayout(tc->ctx, m), writes ? LayoutSaveResult::Saved : LayoutSaveResult::NotPermitted);
         QCOMPARE(QFile::exists(db(layoutfile::Beds)), writes);
         QCOMPARE(QFile::exists(db(layoutfile::RoomColours)), writes);
@@ -346,8 +346,8 @@ private slots:
 
         BoardModel m;
         QVERIFY(!loadWardLayout(tc->ctx, m, QString()));
-        QVERIFY2(layoutReadOnlyText(tc->ctx).contains(reason), qPrintable(layoutReadOnlyText(tc->ctx)));
-        QVERIFY(!tc->ctx.canChange());
+        QVERIFY2(layoutReadOnlyText(m.status()).contains(reason), qPrintable(layoutReadOnlyText(m.status())));
+        QVERIFY(!canChange(tc->ctx, m));
         m.setRoomNumber(3, QStringLiteral("303"));
         QCOMPARE(saveWardLayout(tc->ctx, m), LayoutSaveResult::NotPermitted);
         // A later load of today that happens to succeed changes nothing for this run.
@@ -379,7 +379,7 @@ private slots:
         writeBytes(db(layoutfile::RoomColours), fullColours() + "\r\n");
         BoardModel m;
         QVERIFY(loadWardLayout(tc->ctx, m, QString()));
-        QCOMPARE(tc->ctx.layoutFault, QString());
+        QCOMPARE(m.status().layoutFault, QString());
         QCOMPARE(m.bedEntry(0), test::Sato);
         QCOMPARE(m.bedEntry(1), QString());
         QCOMPARE(m.bedEntry(239), test::Sato);
@@ -484,10 +484,10 @@ private slots:
         const QByteArray todayFile = readBytes(db(layoutfile::Beds));
 
         BoardModel m;
-        tc->ctx.displayDateIndex = from;
+        m.status().shownDay = from;
         m.setBedEntry(100, QStringLiteral("moved_here")); // unsaved change on the board
         QVERIFY(velto::changeDisplayDate(tc->ctx, m, dates, to));
-        QCOMPARE(tc->ctx.displayDateIndex, to);
+        QCOMPARE(m.status().shownDay, to);
         QCOMPARE(m.bedEntry(1), QStringLiteral("date_%1").arg(to));
         QCOMPARE(readBytes(db(layoutfile::Beds)) != todayFile, saves);
         if (saves) {
@@ -519,7 +519,7 @@ private slots:
         m.setBedEntry(0, QStringLiteral("moved_here"));
         m.setRoomNumber(0, QStringLiteral("\U0001F600"));
         QVERIFY(!velto::changeDisplayDate(tc->ctx, m, dates, 1));
-        QCOMPARE(tc->ctx.displayDateIndex, 0);
+        QCOMPARE(m.status().shownDay, 0);
         QCOMPARE(m.bedEntry(0), QStringLiteral("moved_here"));
         QCOMPARE(tc->prompter.asked.size(), 1);
     }

@@ -640,7 +640,7 @@ private slots:
             [&](WardBoardWindow &b) {
                 auto *cmb = b.findChild<QComboBox *>("cmbDate");
                 cmb->setCurrentIndex(1);
-                seen << QString::number(prog->ctx.displayDateIndex) << b.bedButton(20)->toolTip();
+                seen << QString::number(b.controller().displayDateIndex()) << b.bedButton(20)->toolTip();
                 b.bedFocused(20);
                 for (const char *m : {"Taiin", "Sai", "DataDel", "set", "Col3", "Bed", "Edit"})
                     seen << QStringLiteral("%1=%2").arg(m).arg(b.menuItem(m)->isEnabled());

@@ -48,7 +48,7 @@ inline PatientRecord patient(const QString &key)
 inline bool loadToday(AppContext &ctx, BoardModel &model)
 {
     model.reset();
-    return loadWardLayout(ctx, model, QString()) && ctx.layoutFault.isEmpty();
+    return loadWardLayout(ctx, model, QString()) && model.status().layoutFault.isEmpty();
 }
 
 // Layout version n: the patient in bed n % 2, rooms numbered and coloured n.

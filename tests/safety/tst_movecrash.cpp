@@ -55,7 +55,7 @@ QString wardFault(AppContext &ctx, const QString &kind)
     }
     BoardModel m;
     if (!loadToday(ctx, m))
-        return QStringLiteral("layout not whole: ") + ctx.layoutFault;
+        return QStringLiteral("layout not whole: ") + m.status().layoutFault;
     QSet<QString> named;
     for (int b = 0; b < BoardModel::BedCount; ++b) {
         const QString entry = m.bedEntry(b);
@@ -128,7 +128,6 @@ int runChild(const QString &appDir, const QString &kind, const QString &mode, QB
 // A new start of the program on the folder.
 bool restart(test::TestContext &tc)
 {
-    tc.ctx.layoutFault.clear();
     return prepareDataFolders(tc.ctx);
 }
 

@@ -65,11 +65,11 @@ private slots:
 
         QElapsedTimer hung;
         hung.start();
-        const qint64 stall = test::longestStall([&] { return !a.t.ctx.storeFault.isEmpty(); }, 2 * Bound);
-        QCOMPARE(a.t.ctx.storeFault, storetext::ServerLost);
+        const qint64 stall = test::longestStall([&] { return !a.board->status().storeFault.isEmpty(); }, 2 * Bound);
+        QCOMPARE(a.board->status().storeFault, storetext::ServerLost);
         QVERIFY2(hung.elapsed() < Bound, qPrintable(QString::number(hung.elapsed())));
         QVERIFY2(stall < 2000, qPrintable(QString::number(stall)));
-        QVERIFY(!a.t.ctx.canChange());
+        QVERIFY(!canChange(a.t.ctx, a.board->model()));
         QCOMPARE(a.model().bedEntry(3), Sato); // the last state stays
 
         // A read while the server is lost does not wait for it.
@@ -81,7 +81,7 @@ private slots:
         QVERIFY(read.elapsed() < Bound);
 
         server.resume();
-        QTRY_VERIFY_WITH_TIMEOUT(a.t.ctx.storeFault.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.board->status().storeFault.isEmpty(), 20000);
         QCOMPARE(int(a.admit(4, patient("鈴木", "一郎", "10年")).outcome), int(SaveResult::Saved));
     }
 
@@ -127,11 +127,11 @@ private slots:
         QVERIFY2(call.elapsed() < Bound, qPrintable(QString::number(call.elapsed())));
         a.store->setBeforeCommit({});
         QCOMPARE(a.t.prompter.asked.constLast().text, storetext::OutcomeUnknown);
-        QTRY_COMPARE_WITH_TIMEOUT(a.t.ctx.storeFault, storetext::ServerLost, int(Bound));
+        QTRY_COMPARE_WITH_TIMEOUT(a.board->status().storeFault, storetext::ServerLost, int(Bound));
 
         server.resume();
         a.store->setHeartbeat(200);
-        QTRY_VERIFY_WITH_TIMEOUT(a.t.ctx.storeFault.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.board->status().storeFault.isEmpty(), 20000);
         test::Terminal b(s.connectionString(), "b");
         QVERIFY(b.connected);
         QTRY_COMPARE_WITH_TIMEOUT(a.model().bedEntry(bed), b.stored(bed), 5000);

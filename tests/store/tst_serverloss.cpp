@@ -80,10 +80,10 @@ private slots:
         QVERIFY(server("stop"));
         QElapsedTimer lost;
         lost.start();
-        QTRY_COMPARE_WITH_TIMEOUT(b.t.ctx.storeFault, storetext::ServerLost, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(b.board->status().storeFault, storetext::ServerLost, 5000);
         QVERIFY(lost.elapsed() < 5000);
-        QCOMPARE(layoutReadOnlyText(b.t.ctx), storetext::ServerLost);
-        QVERIFY(!b.t.ctx.canChange());
+        QCOMPARE(layoutReadOnlyText(b.board->status()), storetext::ServerLost);
+        QVERIFY(!canChange(b.t.ctx, b.board->model()));
         QCOMPARE(b.board->model().bedEntry(3), a.board->model().bedEntry(3)); // the last state stays
 
         // A save in flight: reported as not saved, never hanging the window.
@@ -91,12 +91,12 @@ private slots:
         save.start();
         QCOMPARE(int(a.admit(4, patient("鈴木", "一郎", "10年")).outcome), int(SaveResult::Failed));
         QVERIFY(save.elapsed() < 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(a.t.ctx.storeFault, storetext::ServerLost, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.board->status().storeFault, storetext::ServerLost, 5000);
 
         QVERIFY(server("start"));
-        QTRY_VERIFY_WITH_TIMEOUT(b.t.ctx.storeFault.isEmpty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(a.t.ctx.storeFault.isEmpty(), 10000);
-        QVERIFY(b.t.ctx.canChange());
+        QTRY_VERIFY_WITH_TIMEOUT(b.board->status().storeFault.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.board->status().storeFault.isEmpty(), 10000);
+        QVERIFY(canChange(b.t.ctx, b.board->model()));
         // Nothing of the failed save was stored; the boards listen again.
         QCOMPARE(b.board->model().bedEntry(4), QString());
         QCOMPARE(int(a.admit(5, patient("田中", "一郎", "10年")).outcome), int(SaveResult::Saved));
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(a.model().bedEntry(4), QString());
 
         // The board hears of the loss after the call returns, then of the reconnect.
-        QTRY_VERIFY_WITH_TIMEOUT(a.store->reachable() && a.t.ctx.storeFault.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.store->reachable() && a.board->status().storeFault.isEmpty(), 10000);
         const QString key = QStringLiteral("鈴木_一郎_昭和10年5月3日");
         QVERIFY(!b.store->hasRecord(RecordRef::today(key)));
         QCOMPARE(b.stored(4), QString());
@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(b.stored(bed), stored ? entryIfStored : unchanged);
         // A's board shows what the store holds once it has reconnected.
         QTRY_COMPARE_WITH_TIMEOUT(a.model().bedEntry(bed), b.stored(bed), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(a.t.ctx.storeFault.isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.board->status().storeFault.isEmpty(), 15000);
     }
 };
 

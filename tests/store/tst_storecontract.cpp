@@ -192,7 +192,7 @@ QMap<QString, Case> &cases()
              // Today's board loads whole: free beds, unnumbered light grey rooms, editable.
              BoardModel board;
              QVERIFY(loadWardLayout(w.ctx(), board, QString()));
-             QCOMPARE(w.ctx().layoutFault, QString());
+             QCOMPARE(board.status().layoutFault, QString());
              QCOMPARE(board.roomColour(0), BoardModel::InitialRoomColour);
              QCOMPARE(board.roomNumber(29), QString());
              QCOMPARE(w.beds(), QStringList());

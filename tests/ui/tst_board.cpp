@@ -887,7 +887,7 @@ private slots:
         QCOMPARE(banner->text(), QStringLiteral("令和08年11月01日（日） の記録（閲覧のみ）"));
         QCOMPARE(w.shownRoomColour(0), mutedRoomColour(colourFromStored(BoardModel::InitialRoomColour)));
         QCOMPARE(w.findChild<QLabel *>("lblOccupancy")->text(), QStringLiteral("在院 1名 / 空床 239床"));
-        QCOMPARE(tc->ctx.displayDateIndex, 1);
+        QCOMPARE(w.controller().displayDateIndex(), 1);
         QCOMPARE(bed(w, 0)->toolTip(), Tanaka);
         QCOMPARE(w.findChild<QLabel *>("Label1_0")->text(), QStringLiteral("201"));
         w.bedFocused(0);
@@ -901,7 +901,7 @@ private slots:
 
         QTest::mouseClick(w.findChild<QPushButton *>("cmdToday"), Qt::LeftButton);
         QCOMPARE(dates->currentIndex(), 0);
-        QCOMPARE(tc->ctx.displayDateIndex, 0);
+        QCOMPARE(w.controller().displayDateIndex(), 0);
         QCOMPARE(bed(w, 0)->toolTip(), Sato);
         QCOMPARE(bed(w, 100)->toolTip(), Tanaka);
         QVERIFY(w.menuItem("Taiin")->isEnabled());
@@ -940,14 +940,14 @@ private slots:
         dates->setFocus();
         QTest::keyClick(dates, Qt::Key_Down);
         QCOMPARE(dates->currentIndex(), 1);
-        QCOMPARE(tc->ctx.displayDateIndex, 1);
+        QCOMPARE(w.controller().displayDateIndex(), 1);
         QCOMPARE(w.findChild<QLabel *>("lblSnapshotDay")->text(), shown.at(1) + QStringLiteral(" の記録（閲覧のみ）"));
         // The newest past day is the one that holds a board.
         QCOMPARE(bed(w, 0)->toolTip(), Tanaka);
         QTest::keyClick(dates, Qt::Key_End);
         QCOMPARE(dates->currentIndex(), 501);
         QCOMPARE(dates->currentText(), shown.last());
-        QCOMPARE(tc->ctx.displayDateIndex, 501);
+        QCOMPARE(w.controller().displayDateIndex(), 501);
     }
 
     // The board grows with its window: maximised on a 1920×1080 screen the

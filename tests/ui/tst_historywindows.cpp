@@ -505,7 +505,7 @@ private slots:
         writeLayout(tc->path("BackUp/" + past), 1);
         WardBoardWindow board(tc->ctx);
         board.findChild<QComboBox *>("cmbDate")->setCurrentIndex(1);
-        QVERIFY(!tc->ctx.showsToday());
+        QVERIFY(!board.controller().showsToday());
         const QList<QPair<QString, QString>> items {{"History", "frmHistory"}, {"Statistics", "frmStatistics"}};
         for (const auto &item : items) {
             QAction *a = board.menuItem(item.first);

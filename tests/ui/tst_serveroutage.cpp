@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(int(other.admit(4, patient("鈴木", "花子", "10年")).outcome), int(SaveResult::Saved));
 
         network.cut();
-        QTRY_COMPARE_WITH_TIMEOUT(a.t.ctx.storeFault, storetext::ServerLost, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.board->status().storeFault, storetext::ServerLost, 5000);
         const Opened read = openRecord(a, Sato, qEnvironmentVariable("VELTO_RECORD_PNG"));
         QCOMPARE(read.status, storetext::RecordFromCache);
         QCOMPARE(read.familyName, QStringLiteral("佐藤"));
@@ -83,7 +83,7 @@ private slots:
 
         // Back: the record as stored, editable again.
         network.restore();
-        QTRY_VERIFY_WITH_TIMEOUT(a.t.ctx.storeFault.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.board->status().storeFault.isEmpty(), 10000);
         const Opened back = openRecord(a, Suzuki);
         QCOMPARE(back.familyName, QStringLiteral("鈴木"));
         QVERIFY(!back.readOnly);
@@ -177,7 +177,7 @@ private slots:
 
         server.resume();
         QTRY_COMPARE_WITH_TIMEOUT(w.readOnlyText(), QString(), 20000);
-        QVERIFY(tc.ctx.canChange());
+        QVERIFY(canChange(tc.ctx, w.model()));
     }
 };
 
