@@ -233,17 +233,17 @@ std::optional<PatientFindFields> BoardController::readFindFields(const QString &
     if (!m_ctx.store)
         return std::nullopt;
     const RecordRef ref = showsToday() ? RecordRef::today(entry) : RecordRef::inSnapshot(snapshotFolder(), entry);
-    QByteArray bytes;
+    StoredRecord stored;
     QString error;
     // Quietly: a record that cannot be read is found by the bed's names, and
     // its own window reports the fault when it is opened.
-    const StoreRead read = m_ctx.store->readRecord(ref, &bytes, &error);
+    const StoreRead read = m_ctx.store->readRecord(ref, &stored, &error);
     if (read != StoreRead::Read) {
         // Without the server: what this terminal last read of it.
-        if (read != StoreRead::Failed || m_ctx.store->reachable() || !m_ctx.store->lastReadRecord(ref, &bytes))
+        if (read != StoreRead::Failed || m_ctx.store->reachable() || !m_ctx.store->lastReadRecord(ref, &stored))
             return std::nullopt;
     }
-    return findFieldsOf(decodePatientRecord(bytes));
+    return findFieldsOf(decodePatientRecord(stored));
 }
 
 bool BoardController::saveLayout()

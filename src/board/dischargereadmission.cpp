@@ -147,7 +147,7 @@ bool dischargePatient(AppContext &ctx, BoardModel &model, int bed)
     BusyGuard busy(ctx.busy);
     WardChange change;
     if (!erase) {
-        QByteArray record;
+        StoredRecord record;
         QString error;
         if (ctx.store->readRecord(from, &record, &error) != StoreRead::Read) {
             return tellMoveFailure(ctx, model, &busy, recordReadFailure(ctx, bed, entry, from), ErrorSource::Discharge)
@@ -257,7 +257,7 @@ ReadmitResult readmitKeptRecord(AppContext &ctx, BoardModel &model, int bed, con
 
     BusyGuard busy(ctx.busy);
     const RecordRef from = RecordRef::kept(name);
-    QByteArray kept;
+    StoredRecord kept;
     QString error;
     if (ctx.store->readRecord(from, &kept, &error) != StoreRead::Read) {
         tellMoveFailure(ctx, model, &busy, recordReadFailure(ctx, bed, name, from), ErrorSource::Readmit);

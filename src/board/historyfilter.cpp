@@ -67,13 +67,13 @@ HistoryPatients historyPatients(AppContext &ctx, const QList<HistoryEvent> &even
         if (e.patientKey.isEmpty() || tried.contains(e.patientKey))
             continue;
         tried.insert(e.patientKey);
-        QByteArray bytes;
+        StoredRecord stored;
         QString error;
         const RecordRef ref
             = kept.contains(e.patientKey) ? RecordRef::kept(e.patientKey) : RecordRef::today(e.patientKey);
-        if (ctx.store->readRecord(ref, &bytes, &error) != StoreRead::Read)
+        if (ctx.store->readRecord(ref, &stored, &error) != StoreRead::Read)
             continue;
-        const PatientRecord r = decodePatientRecord(bytes);
+        const PatientRecord r = decodePatientRecord(stored);
         patients.insert(e.patientKey,
                         {r.value(recordkey::PatientId).trimmed(),
                          r.value(recordkey::FamilyReading).trimmed() + r.value(recordkey::GivenReading).trimmed()});

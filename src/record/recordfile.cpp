@@ -27,37 +27,27 @@ QString oneLine(QString value)
     return value;
 }
 
-// Lets each line of a record's bytes overwrite its key of *record. False at
-// a line too short to hold a key: the lines before it are kept.
-bool readRecordLines(const QByteArray &bytes, PatientRecord *record, QList<int> *bad)
+// Lets each line of a stored record overwrite its key of *record; a line
+// that does not decode leaves its field empty. False at a line too short to
+// hold a key: the lines before it are kept.
+bool readRecordLines(const StoredRecord &stored, PatientRecord *record, QList<int> *bad)
 {
-    QStringList lines;
-    textfile::decodeLinesEach(bytes, &lines, bad);
-    // Empty lines after the last field (an editor's doing) are no fault.
-    qsizetype end = lines.size();
-    while (end > 0 && lines.at(end - 1).isEmpty() && !bad->contains(int(end)))
-        --end;
-    for (qsizetype i = 0; i < end; ++i) {
-        if (bad->contains(int(i + 1)))
-            continue; // its field stays empty; the lines around it still count
-        const QString &line = lines.at(i);
-        if (line.size() < 4)
-            return false;
-        const QString key = line.left(3);
-        if (!recordField(key))
-            continue; // reserved (110, 111) or unknown
-        record->setValue(key, line.mid(4));
+    const RecordReading reading = stored.read();
+    for (const RecordLine &line : reading.lines) {
+        if (recordField(line.key)) // reserved (110, 111) and unknown keys are skipped
+            record->setValue(line.key, line.value);
     }
-    return true;
+    *bad = reading.unreadable;
+    return reading.tooShort == 0;
 }
 
 } // namespace
 
-PatientRecord decodePatientRecord(const QByteArray &bytes)
+PatientRecord decodePatientRecord(const StoredRecord &stored)
 {
     PatientRecord record = newPatientRecord();
     QList<int> bad;
-    readRecordLines(bytes, &record, &bad);
+    readRecordLines(stored, &record, &bad);
     return record;
 }
 
@@ -85,21 +75,21 @@ QString badLinesText(const QList<int> &badLines)
 }
 
 RecordReadResult readPatientRecord(AppContext &ctx, const RecordRef &ref, PatientRecord *record, QList<int> *badLines,
-                                   QByteArray *raw)
+                                   StoredRecord *stored)
 {
     *record = newPatientRecord();
     if (badLines)
         badLines->clear();
-    QByteArray bytes;
+    StoredRecord read;
     QString error;
     bool fromCache = false;
-    switch (ctx.store->readRecord(ref, &bytes, &error)) {
+    switch (ctx.store->readRecord(ref, &read, &error)) {
     case StoreRead::Missing:
         return RecordReadResult::Missing;
     case StoreRead::Failed:
         // A server out of reach says nothing about the record itself.
         if (!ctx.store->reachable()) {
-            if (!ctx.store->lastReadRecord(ref, &bytes))
+            if (!ctx.store->lastReadRecord(ref, &read))
                 return RecordReadResult::Unreachable;
             fromCache = true;
             break;
@@ -109,10 +99,10 @@ RecordReadResult readPatientRecord(AppContext &ctx, const RecordRef &ref, Patien
     case StoreRead::Read:
         break;
     }
-    if (raw)
-        *raw = bytes;
+    if (stored)
+        *stored = read;
     QList<int> bad;
-    if (!readRecordLines(bytes, record, &bad)) {
+    if (!readRecordLines(read, record, &bad)) {
         writeErrorLog(ctx, ErrorSource::RecordLoad);
         return RecordReadResult::Failed;
     }
@@ -126,7 +116,7 @@ RecordReadResult readPatientRecord(AppContext &ctx, const RecordRef &ref, Patien
     return RecordReadResult::Read;
 }
 
-bool encodePatientRecord(AppContext &ctx, const RecordRef &ref, const PatientRecord &record, QByteArray *bytes,
+bool encodePatientRecord(AppContext &ctx, const RecordRef &ref, const PatientRecord &record, StoredRecord *stored,
                          SaveStamp *stamp)
 {
     if (ref.place == RecordPlace::Snapshot) {
@@ -147,7 +137,7 @@ bool encodePatientRecord(AppContext &ctx, const RecordRef &ref, const PatientRec
     const QDateTime now = ctx.clock ? ctx.clock->now() : QDateTime::currentDateTime();
     s.savedAt = now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 
-    QString text;
+    QList<RecordLine> lines;
     for (const QString &key : recordWriteOrder()) {
         QString value;
         if (key == recordkey::SavedBy)
@@ -158,11 +148,11 @@ bool encodePatientRecord(AppContext &ctx, const RecordRef &ref, const PatientRec
             value = s.savedAt;
         else
             value = record.value(key);
-        text += key + QLatin1Char(':') + oneLine(value) + QLatin1String("\r\n");
+        lines.append({key, oneLine(value)});
     }
 
     QString error;
-    if (!textfile::encode(text, bytes, &error)) {
+    if (!StoredRecord::fromLines(lines, stored, &error)) {
         ctx.prompter->errorMsg(error);
         return false;
     }
@@ -175,10 +165,10 @@ bool writePatientRecord(AppContext &ctx, const RecordRef &ref, const PatientReco
 {
     WardChange change;
     SaveStamp s;
-    QByteArray bytes;
-    if (!encodePatientRecord(ctx, ref, record, &bytes, &s))
+    StoredRecord stored;
+    if (!encodePatientRecord(ctx, ref, record, &stored, &s))
         return false;
-    change.writes.append({ref, bytes});
+    change.writes.append({ref, stored});
     QString error;
     if (const ChangeResult result = ctx.store->apply(change, &error); result != ChangeResult::Done) {
         tellChangeFailure(ctx, result, ErrorSource::RecordSave, error);

@@ -1,7 +1,6 @@
 #pragma once
-// The patient record file: one "key:value" line per field, code page 932,
-// CR LF, named by the patient key, in "DB" (today) or a snapshot folder.
-#include <QByteArray>
+// A patient's record as the store keeps it, named by the patient key:
+// one "key:value" line per field, in write order.
 #include <QList>
 #include <QString>
 
@@ -49,13 +48,13 @@ QString badLinesText(const QList<int> &badLines);
 // "key:" ends the read through the error report; empty lines at the end are
 // no fault. A line that does not decode leaves its field empty and the rest
 // is read: PartlyRead, with the line numbers in *badLines.
-// *raw receives the record's bytes as stored.
+// *stored receives the record as stored.
 RecordReadResult readPatientRecord(AppContext &ctx, const RecordRef &ref, PatientRecord *record,
-                                   QList<int> *badLines = nullptr, QByteArray *raw = nullptr);
+                                   QList<int> *badLines = nullptr, StoredRecord *stored = nullptr);
 
-// The record of stored bytes as far as they read, without a report: what a
-// save compares with to say what it changed.
-PatientRecord decodePatientRecord(const QByteArray &bytes);
+// A stored record as far as it reads, without a report: what a save
+// compares with to say what it changed.
+PatientRecord decodePatientRecord(const StoredRecord &stored);
 
 struct SaveStamp {
     QString loginId;
@@ -80,9 +79,9 @@ bool writePatientRecord(AppContext &ctx, const RecordRef &ref, const PatientReco
 // *error when the copy cannot be made.
 bool adoptPhoto(AppContext &ctx, const QString &chosen, QString *kept, QString *error);
 
-// The bytes writePatientRecord would write, with the same refusals, for a save
-// that changes other files with it.
-bool encodePatientRecord(AppContext &ctx, const RecordRef &ref, const PatientRecord &record, QByteArray *bytes,
+// The record writePatientRecord would write, with the same refusals, for a
+// save that changes more of the ward with it.
+bool encodePatientRecord(AppContext &ctx, const RecordRef &ref, const PatientRecord &record, StoredRecord *stored,
                          SaveStamp *stamp);
 
 } // namespace velto

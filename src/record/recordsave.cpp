@@ -218,17 +218,17 @@ namespace {
 // against the record as stored before it (as the window read it), or no
 // event at all when it changed nothing.
 QList<HistoryEvent> recordSaveEvents(AppContext &ctx, const QString &oldKey, const QString &key,
-                                     const QByteArray *loaded, const QByteArray &saved)
+                                     const StoredRecord *loaded, const StoredRecord &saved)
 {
     if (oldKey.isEmpty())
         return {newHistoryEvent(ctx, historykind::Admission, QString(), QString(), key)};
-    QByteArray before;
+    StoredRecord before;
     if (loaded && !loaded->isEmpty()) {
         before = *loaded;
     } else {
         QString error;
         if (ctx.store->readRecord(RecordRef::today(oldKey), &before, &error) != StoreRead::Read)
-            before.clear();
+            before = StoredRecord();
     }
     PatientRecord earlier = decodePatientRecord(before);
     const PatientRecord now = decodePatientRecord(saved);
@@ -246,7 +246,7 @@ QList<HistoryEvent> recordSaveEvents(AppContext &ctx, const QString &oldKey, con
 SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool today, QString *oldKey,
                              const std::function<void(const SaveResult &)> &onWritten,
                              const std::function<bool(const QString &key)> &keyTakenByOtherBed,
-                             const LayoutWithKey &layoutWithKey, QByteArray *loaded)
+                             const LayoutWithKey &layoutWithKey, StoredRecord *loaded)
 {
     SaveResult result;
     if (!today) {
@@ -274,12 +274,12 @@ SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool t
     const RecordRef ref = RecordRef::today(result.key);
     // encodePatientRecord reports every refusal itself, an unusable key included.
     WardChange change;
-    QByteArray bytes;
-    if (!encodePatientRecord(ctx, ref, record, &bytes, &result.stamp)) {
+    StoredRecord stored;
+    if (!encodePatientRecord(ctx, ref, record, &stored, &result.stamp)) {
         result.outcome = SaveResult::Failed;
         return result;
     }
-    RecordWrite write(ref, bytes, record.value(recordkey::PhotoPath));
+    RecordWrite write(ref, stored, record.value(recordkey::PhotoPath));
     const QString old = oldKey ? *oldKey : QString();
     // What the window read, checked where it was read: the record itself,
     // or the old record of a patient renamed.
@@ -293,7 +293,7 @@ SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool t
         write.photo = photo;
     change.writes.append(write);
     const int writeIndex = int(change.writes.size()) - 1;
-    change.events << recordSaveEvents(ctx, old, result.key, loaded, bytes);
+    change.events << recordSaveEvents(ctx, old, result.key, loaded, stored);
     if (layoutWithKey && !layoutWithKey(result.key, &change)) {
         result.outcome = SaveResult::Failed;
         return result;
@@ -315,9 +315,9 @@ SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool t
         // user decides, with the window still holding what was typed.
         const RecordRef readRef = old == result.key ? ref : RecordRef::today(old);
         PatientRecord now;
-        QByteArray nowBytes;
-        if (readPatientRecord(ctx, readRef, &now, nullptr, &nowBytes) == RecordReadResult::Read
-            && nowBytes != *loaded) {
+        StoredRecord nowStored;
+        if (readPatientRecord(ctx, readRef, &now, nullptr, &nowStored) == RecordReadResult::Read
+            && nowStored != *loaded) {
             const QString question
                 = recordtext::SavedElsewhere.arg(now.value(recordkey::SavedByName), now.value(recordkey::SavedAt));
             if (!ctx.prompter->warnYesNoDefNo(question)) {
@@ -326,9 +326,9 @@ SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool t
             }
             // Over that save, on purpose.
             if (old == result.key)
-                change.writes[writeIndex].expected = nowBytes;
+                change.writes[writeIndex].expected = nowStored;
             else
-                change.removedAsRead.insert(old, nowBytes);
+                change.removedAsRead.insert(old, nowStored);
             applied = ctx.store->apply(change, &error);
         }
     }
@@ -350,7 +350,7 @@ SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool t
         return result;
     }
     if (loaded)
-        *loaded = bytes;
+        *loaded = stored;
     result.outcome = SaveResult::Saved;
     result.updaterText = updaterText(result.stamp.loginId, result.stamp.staffName, result.stamp.savedAt);
     if (oldKey)

@@ -157,6 +157,6 @@ using LayoutWithKey = std::function<bool(const QString &key, WardChange *change)
 SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &record, bool today, QString *oldKey,
                              const std::function<void(const SaveResult &)> &onWritten = {},
                              const std::function<bool(const QString &key)> &keyTakenByOtherBed = {},
-                             const LayoutWithKey &layoutWithKey = {}, QByteArray *loaded = nullptr);
+                             const LayoutWithKey &layoutWithKey = {}, StoredRecord *loaded = nullptr);
 
 } // namespace velto

@@ -13,6 +13,7 @@
 #include "changenotice.h"
 #include "core/appcontext.h"
 #include "core/history.h"
+#include "storedrecord.h"
 
 namespace velto {
 
@@ -94,18 +95,18 @@ struct RoomChange {
 };
 
 struct RecordWrite {
-    RecordWrite(RecordRef r, QByteArray b)
+    RecordWrite(RecordRef r, StoredRecord what)
         : ref(std::move(r))
-        , bytes(std::move(b))
+        , record(std::move(what))
     { }
     // A record saved from its window, naming its picture.
-    RecordWrite(RecordRef r, QByteArray b, const QString &picturePath)
+    RecordWrite(RecordRef r, StoredRecord what, const QString &picturePath)
         : ref(std::move(r))
-        , bytes(std::move(b))
+        , record(std::move(what))
         , photoPath(picturePath)
     { }
     RecordRef ref; // Today or Kept
-    QByteArray bytes;
+    StoredRecord record;
     // A record saved from its window: the picture it names and, when it
     // could be read here, its bytes (the database keeps them for every
     // terminal). Unset for a record moved whole: its picture goes with it.
@@ -114,7 +115,7 @@ struct RecordWrite {
     // The record as this terminal read it before the user changed it. A
     // store shared by several terminals refuses the write (a conflict) when
     // another terminal has saved it since.
-    std::optional<QByteArray> expected;
+    std::optional<StoredRecord> expected;
 };
 
 // One change of the ward, made whole or not at all: records written, the
@@ -133,7 +134,7 @@ struct WardChange {
     // Today's records (by key) that are removed only while they still hold
     // what this terminal read: a renamed patient's old record. A store
     // shared by several terminals refuses the change (a conflict) otherwise.
-    QMap<QString, QByteArray> removedAsRead;
+    QMap<QString, StoredRecord> removedAsRead;
     // The history's events of this change, stored with it or not at all;
     // an event whose id is already stored is not stored again.
     QList<HistoryEvent> events;
@@ -225,8 +226,8 @@ public:
     // Today's layout (an empty snapshot name) or a snapshot's.
     virtual StoredLayout readLayout(const QString &snapshot) = 0;
 
-    // A record's bytes exactly as stored (code page 932 lines).
-    virtual StoreRead readRecord(const RecordRef &ref, QByteArray *bytes, QString *error) = 0;
+    // A record exactly as stored.
+    virtual StoreRead readRecord(const RecordRef &ref, StoredRecord *record, QString *error) = 0;
     virtual bool hasRecord(const RecordRef &ref) = 0;
     // The keys of the kept records, ascending.
     virtual QStringList keptRecords() = 0;
@@ -243,10 +244,10 @@ public:
     virtual bool reachable() { return true; }
     // What this terminal last read of the record (or wrote), kept for a
     // server that cannot be reached; false when there is nothing.
-    virtual bool lastReadRecord(const RecordRef &ref, QByteArray *bytes)
+    virtual bool lastReadRecord(const RecordRef &ref, StoredRecord *record)
     {
         Q_UNUSED(ref);
-        Q_UNUSED(bytes);
+        Q_UNUSED(record);
         return false;
     }
     // The history, oldest first; false with *error when it cannot be read.

@@ -957,7 +957,7 @@ void PatientRecordDialog::showStoreWhenBack(const QString &savedKey)
                 m_host.bedEntry = m_oldKey;
             m_unknownKey.clear();
             m_loadFailed = false;
-            m_loaded.clear();
+            m_loaded = StoredRecord();
             loadRecord();
         });
     }

@@ -107,7 +107,7 @@ private:
     PatientRecord m_values;              // the values of the fields not built yet
     QHash<int, QWidget *> m_lastTabStop; // by page, once built
     QString m_oldKey;
-    QByteArray m_loaded; // the record as read or last saved here
+    StoredRecord m_loaded; // the record as read or last saved here
     bool m_readOnly = false;
     bool m_modeApplied = false; // pages built from then on take m_readOnly
     bool m_loadFailed = false;

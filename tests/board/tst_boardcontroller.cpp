@@ -20,10 +20,10 @@ const QString Tanaka = QStringLiteral("田中_次郎_昭和20年1月1日");
 struct CountingStore : FolderStore {
     using FolderStore::FolderStore;
     int reads = 0;
-    StoreRead readRecord(const RecordRef &ref, QByteArray *bytes, QString *error) override
+    StoreRead readRecord(const RecordRef &ref, StoredRecord *record, QString *error) override
     {
         ++reads;
-        return FolderStore::readRecord(ref, bytes, error);
+        return FolderStore::readRecord(ref, record, error);
     }
 };
 

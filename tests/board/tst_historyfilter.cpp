@@ -150,7 +150,8 @@ private slots:
         QVERIFY(
             textfile::encode(QStringLiteral("000:A-1\r\n001:さとう\r\n002:いちろう\r\n003:佐藤\r\n"), &today, &error));
         QVERIFY(textfile::encode(QStringLiteral("000: B-2 \r\n001:さとう\r\n002:じろう\r\n"), &kept, &error));
-        change.writes << RecordWrite(RecordRef::today(Sato1), today) << RecordWrite(RecordRef::kept(Sato2), kept);
+        change.writes << RecordWrite(RecordRef::today(Sato1), StoredRecord::fromStoredForm(today))
+                      << RecordWrite(RecordRef::kept(Sato2), StoredRecord::fromStoredForm(kept));
         QCOMPARE(t.ctx.store->apply(change, &error), ChangeResult::Done);
         const HistoryPatients patients = historyPatients(t.ctx, fixture());
         QCOMPARE(patients.size(), 2);

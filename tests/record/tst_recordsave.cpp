@@ -215,12 +215,13 @@ private slots:
         QString oldKey;
         PatientRecord r = patient();
         r.setValue("006", QStringLiteral("50歳"));
-        QByteArray loaded;
+        StoredRecord stored;
         QCOMPARE(savePatientRecord(fx.ctx, r, true, &oldKey).outcome, SaveResult::Saved);
         QString readError;
-        QCOMPARE(fx.ctx.store->readRecord(RecordRef::today(oldKey), &loaded, &readError), StoreRead::Read);
+        QCOMPARE(fx.ctx.store->readRecord(RecordRef::today(oldKey), &stored, &readError), StoreRead::Read);
         // The file as an earlier version left it: a stale age.
-        loaded.replace("006:91\x8d\xce", "006:50\x8d\xce");
+        StoredRecord loaded
+            = StoredRecord::fromStoredForm(QByteArray(stored.storedForm()).replace("006:91\x8d\xce", "006:50\x8d\xce"));
         fx.clock.set(QDateTime(QDate(2027, 6, 1), QTime(8, 0, 0)));
         QCOMPARE(savePatientRecord(fx.ctx, patient(), true, &oldKey, {}, {}, {}, &loaded).outcome, SaveResult::Saved);
         QList<HistoryEvent> events;

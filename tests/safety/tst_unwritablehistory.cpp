@@ -87,7 +87,7 @@ private slots:
         historyMadeUnwritable(t.ctx);
         const auto before = wardFiles(t.ctx);
         WardChange change;
-        change.writes.append({RecordRef::kept(InBed), "kept"});
+        change.writes.append({RecordRef::kept(InBed), StoredRecord::fromStoredForm("kept")});
         change.removals << RecordRef::today(InBed);
         change.events << newHistoryEvent(t.ctx, historykind::DischargeKept, QStringLiteral("1"), QStringLiteral("1"),
                                          InBed);

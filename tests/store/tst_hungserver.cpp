@@ -75,9 +75,9 @@ private slots:
         // A read while the server is lost does not wait for it.
         QElapsedTimer read;
         read.start();
-        QByteArray bytes;
+        StoredRecord record;
         QString error;
-        QCOMPARE(int(a.store->readRecord(RecordRef::today(Sato), &bytes, &error)), int(StoreRead::Failed));
+        QCOMPARE(int(a.store->readRecord(RecordRef::today(Sato), &record, &error)), int(StoreRead::Failed));
         QVERIFY(read.elapsed() < Bound);
 
         server.resume();
@@ -166,15 +166,16 @@ private slots:
         const RecordRef ref = RecordRef::today(Sato);
         if (call == "readLayout")
             QCOMPARE(int(store.readLayout(QString()).beds.state), int(StoreRead::Failed));
-        else if (call == "readRecord")
-            QCOMPARE(int(store.readRecord(ref, &bytes, &error)), int(StoreRead::Failed));
-        else if (call == "keptRecords")
+        else if (call == "readRecord") {
+            StoredRecord record;
+            QCOMPARE(int(store.readRecord(ref, &record, &error)), int(StoreRead::Failed));
+        } else if (call == "keptRecords")
             QCOMPARE(store.keptRecords(), QStringList());
         else if (call == "readPhoto")
             QVERIFY(!store.readPhoto(ref, QStringLiteral("/nowhere.jpg"), &bytes));
         else if (call == "apply") {
             WardChange change;
-            change.writes.append({ref, QByteArray("001:佐藤\r\n")});
+            change.writes.append({ref, StoredRecord::fromStoredForm(QByteArray("001:佐藤\r\n"))});
             QVERIFY(store.apply(change, &error) != ChangeResult::Done);
         } else if (call == "readHistory")
             QVERIFY(!store.readHistory(&events, &error));

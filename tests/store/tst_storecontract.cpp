@@ -248,31 +248,54 @@ QMap<QString, Case> &cases()
              QVERIFY(w.admitSato(3));
              w.answer("YN");
              QVERIFY(dischargePatient(w.ctx(), w.board, 3));
-             QByteArray kept;
+             StoredRecord kept;
              QString error;
              QCOMPARE(int(w.store->readRecord(RecordRef::kept(Sato), &kept, &error)), int(StoreRead::Read));
              QVERIFY(w.admitSato(5));
              w.answer("YNN"); // discharge, keep, do not replace
              QVERIFY(!dischargePatient(w.ctx(), w.board, 5));
              QCOMPARE(w.state(), (QStringList {"5:" + Sato, "|", Sato, "|", Sato}));
-             QByteArray after;
+             StoredRecord after;
              QCOMPARE(int(w.store->readRecord(RecordRef::kept(Sato), &after, &error)), int(StoreRead::Read));
-             QCOMPARE(after, kept);
+             QCOMPARE(after.storedForm(), kept.storedForm());
+         }},
+        {QStringLiteral("a record moves byte for byte, a line that does not read included"),
+         [](Ward &w, const StoreKind &) {
+             QVERIFY(w.admitSato(3));
+             StoredRecord read;
+             QString error;
+             QCOMPARE(int(w.store->readRecord(RecordRef::today(Sato), &read, &error)), int(StoreRead::Read));
+             const int damagedLine = int(read.read().lines.size()) + 1;
+             const QByteArray damaged = read.storedForm() + "021:\x82\r\n"; // a lead byte alone
+             WardChange change;
+             change.writes.append({RecordRef::today(Sato), StoredRecord::fromStoredForm(damaged)});
+             QVERIFY2(w.store->apply(change, &error) == ChangeResult::Done, qPrintable(error));
+             w.answer("YN");
+             QVERIFY(dischargePatient(w.ctx(), w.board, 3));
+             StoredRecord kept;
+             QCOMPARE(int(w.store->readRecord(RecordRef::kept(Sato), &kept, &error)), int(StoreRead::Read));
+             QCOMPARE(kept.storedForm(), damaged);
+             QCOMPARE(kept.read().unreadable, QList<int> {damagedLine});
+             w.answer("Y");
+             QVERIFY(readmitKeptRecord(w.ctx(), w.board, 7, Sato).readmitted);
+             StoredRecord back;
+             QCOMPARE(int(w.store->readRecord(RecordRef::today(Sato), &back, &error)), int(StoreRead::Read));
+             QCOMPARE(back.storedForm(), damaged);
          }},
         {QStringLiteral("readmission into a free bed"),
          [](Ward &w, const StoreKind &) {
              QVERIFY(w.admitSato(3));
              w.answer("YN");
              QVERIFY(dischargePatient(w.ctx(), w.board, 3));
-             QByteArray kept;
+             StoredRecord kept;
              QString error;
              w.store->readRecord(RecordRef::kept(Sato), &kept, &error);
              w.answer("Y");
              QVERIFY(readmitKeptRecord(w.ctx(), w.board, 7, Sato).readmitted);
              QCOMPARE(w.state(), (QStringList {"7:" + Sato, "|", Sato, "|"}));
-             QByteArray back;
+             StoredRecord back;
              QCOMPARE(int(w.store->readRecord(RecordRef::today(Sato), &back, &error)), int(StoreRead::Read));
-             QCOMPARE(back, kept);
+             QCOMPARE(back.storedForm(), kept.storedForm());
          }},
         {QStringLiteral("readmission over a record in use is refused"),
          [](Ward &w, const StoreKind &) {
@@ -335,7 +358,7 @@ QMap<QString, Case> &cases()
              QByteArray foreign;
              QVERIFY(textfile::encode(QStringLiteral("004:花子\r\n999:謎\r\n003:鈴木～"), &foreign, nullptr));
              WardChange change;
-             change.writes.append({RecordRef::today(Suzuki), foreign});
+             change.writes.append({RecordRef::today(Suzuki), StoredRecord::fromStoredForm(foreign)});
              QStringList beds, numbers, colours;
              for (int b = 0; b < BoardModel::BedCount; ++b)
                  beds << (b == 9 ? Suzuki : QString());
@@ -346,9 +369,9 @@ QMap<QString, Case> &cases()
              change.setWholeLayout(beds, numbers, colours);
              QString error;
              QVERIFY2(w.store->apply(change, &error) == ChangeResult::Done, qPrintable(error));
-             QByteArray back;
+             StoredRecord back;
              QCOMPARE(int(w.store->readRecord(RecordRef::today(Suzuki), &back, &error)), int(StoreRead::Read));
-             QCOMPARE(back, foreign);
+             QCOMPARE(back.storedForm(), foreign);
              const StoredLayout stored = w.store->readLayout(QString());
              QCOMPARE(stored.beds.lines, beds);
              QCOMPARE(stored.roomNumbers.lines, numbers);
@@ -412,7 +435,7 @@ QMap<QString, Case> &cases()
              QVERIFY(w.admitSato(3));
              // The record window saves again: the reading and two address lines.
              QString oldKey = Sato;
-             QByteArray loaded;
+             StoredRecord loaded;
              PatientRecord changed;
              QCOMPARE(readPatientRecord(w.ctx(), RecordRef::today(Sato), &changed, nullptr, &loaded),
                       RecordReadResult::Read);
@@ -521,7 +544,7 @@ QMap<QString, Case> &cases()
          [](Ward &w, const StoreKind &) {
              QVERIFY(w.admitSato(3));
              const StoredLayout before = w.store->readLayout(QString());
-             QByteArray record;
+             StoredRecord record;
              QString error;
              QCOMPARE(int(w.store->readRecord(RecordRef::today(Sato), &record, &error)), int(StoreRead::Read));
              WardChange change;

@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(int(a.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
         a.t.prompter.answers = {true, false}; // discharge, keep the record
         QVERIFY(dischargePatient(a.t.ctx, a.model(), 3));
-        QByteArray kept;
+        StoredRecord kept;
         QString error;
         QCOMPARE(int(b.store->readRecord(RecordRef::kept(SatoKey), &kept, &error)), int(StoreRead::Read));
         // A readmits and erases the patient while B holds its reading.
@@ -406,7 +406,7 @@ private slots:
         QCOMPARE(int(a.admit(3, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
         const RecordRef ref = RecordRef::today(SatoKey);
         PatientRecord onA, onB;
-        QByteArray loadedA, loadedB;
+        StoredRecord loadedA, loadedB;
         QCOMPARE(readPatientRecord(a.t.ctx, ref, &onA, nullptr, &loadedA), RecordReadResult::Read);
         QCOMPARE(readPatientRecord(b.t.ctx, ref, &onB, nullptr, &loadedB), RecordReadResult::Read);
         a.t.ctx.currentAccount.staffName = QStringLiteral("看護 花子");
@@ -420,7 +420,7 @@ private slots:
             onB.setValue(recordkey::GivenName, QStringLiteral("二郎"));
         const QString renamedKey = QStringLiteral("佐藤_二郎_昭和10年5月3日");
         b.t.prompter.answers = {overwrite};
-        const QByteArray before = loadedB;
+        const StoredRecord before = loadedB;
         QString keyOnB = key;
         QTRY_COMPARE_WITH_TIMEOUT(b.model().bedEntry(3), SatoKey, 1000);
         QCOMPARE(

@@ -84,7 +84,7 @@ void storeRecord(test::TestContext &tc, const QString &key, const QString &id, c
     QString error;
     QVERIFY(textfile::encode(QStringLiteral("000:%1\r\n001:%2\r\n002:%3\r\n").arg(id, family, given), &bytes, &error));
     WardChange change;
-    change.writes << RecordWrite(RecordRef::today(key), bytes);
+    change.writes << RecordWrite(RecordRef::today(key), StoredRecord::fromStoredForm(bytes));
     QVERIFY2(tc.ctx.store->apply(change, &error) == ChangeResult::Done, qPrintable(error));
 }
 

@@ -413,7 +413,16 @@ StoredLayout FolderStore::readLayout(const QString &snapshot)
     return layout;
 }
 
-StoreRead FolderStore::readRecord(const RecordRef &ref, QByteArray *bytes, QString *error)
+StoreRead FolderStore::readRecord(const RecordRef &ref, StoredRecord *record, QString *error)
+{
+    QByteArray bytes;
+    const StoreRead read = readRecordFile(ref, &bytes, error);
+    if (read == StoreRead::Read)
+        *record = StoredRecord::fromStoredForm(bytes);
+    return read;
+}
+
+StoreRead FolderStore::readRecordFile(const RecordRef &ref, QByteArray *bytes, QString *error)
 {
     const QString path = recordPath(ref);
     if (path.isEmpty())
@@ -480,7 +489,7 @@ ChangeResult FolderStore::apply(const WardChange &change, QString *error)
         if (path.isEmpty())
             return ChangeResult::Failed;
         keptFolderNeeded = keptFolderNeeded || w.ref.place == RecordPlace::Kept;
-        files.write(path, w.bytes);
+        files.write(path, w.record.storedForm());
         writtenPaths << path;
     }
     if (change.savesLayout) {

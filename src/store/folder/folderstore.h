@@ -40,7 +40,7 @@ public:
     bool keepsRecordFiles() const override { return true; }
     QString dataFolder() const;
     StoredLayout readLayout(const QString &snapshot) override;
-    StoreRead readRecord(const RecordRef &ref, QByteArray *bytes, QString *error) override;
+    StoreRead readRecord(const RecordRef &ref, StoredRecord *record, QString *error) override;
     bool hasRecord(const RecordRef &ref) override;
     QStringList keptRecords() override;
     bool readPhoto(const RecordRef &ref, const QString &storedPath, QByteArray *bytes) override;
@@ -99,6 +99,7 @@ private:
     // Lists BackUp once: its snapshots and those marked incomplete.
     void listSnapshots();
     SnapshotCache backUpStamp() const;
+    StoreRead readRecordFile(const RecordRef &ref, QByteArray *bytes, QString *error);
 };
 
 } // namespace velto

@@ -302,12 +302,12 @@ bool PgStore::reachable()
     return !m_lost;
 }
 
-bool PgStore::lastReadRecord(const RecordRef &ref, QByteArray *bytes)
+bool PgStore::lastReadRecord(const RecordRef &ref, StoredRecord *record)
 {
     const auto it = m_lastRead.constFind(cacheKey(ref));
     if (it == m_lastRead.constEnd())
         return false;
-    *bytes = *it;
+    *record = *it;
     return true;
 }
 
@@ -379,10 +379,10 @@ StoredLayout PgStore::readLayout(const QString &snapshot)
     return layout;
 }
 
-StoreRead PgStore::readRecord(const RecordRef &ref, QByteArray *bytes, QString *error)
+StoreRead PgStore::readRecord(const RecordRef &ref, StoredRecord *record, QString *error)
 {
     if (!m_thread->onThread())
-        return onConnection(StoreRead::Failed, [&] { return readRecord(ref, bytes, error); });
+        return onConnection(StoreRead::Failed, [&] { return readRecord(ref, record, error); });
     if (ref.key.isEmpty())
         return StoreRead::Missing;
     if (!reachable())
@@ -410,15 +410,15 @@ StoreRead PgStore::readRecord(const RecordRef &ref, QByteArray *bytes, QString *
     }
     if (!q.next())
         return StoreRead::Missing;
-    *bytes = q.value(0).toByteArray();
-    m_lastRead.insert(cacheKey(ref), *bytes);
+    *record = StoredRecord::fromStoredForm(q.value(0).toByteArray());
+    m_lastRead.insert(cacheKey(ref), *record);
     return StoreRead::Read;
 }
 
 bool PgStore::hasRecord(const RecordRef &ref)
 {
-    QByteArray bytes;
-    return readRecord(ref, &bytes, nullptr) == StoreRead::Read;
+    StoredRecord record;
+    return readRecord(ref, &record, nullptr) == StoreRead::Read;
 }
 
 QStringList PgStore::keptRecords()
@@ -621,7 +621,7 @@ ChangeResult PgStore::apply(const WardChange &change, QString *error)
             now.addBindValue(placeName(w.ref.place));
             now.addBindValue(w.ref.key);
             ok = exec(now, error);
-            if (ok && (!now.next() || now.value(0).toByteArray() != *w.expected)) {
+            if (ok && (!now.next() || now.value(0).toByteArray() != w.expected->storedForm())) {
                 conflict = true;
                 ok = false;
                 break;
@@ -663,7 +663,7 @@ ChangeResult PgStore::apply(const WardChange &change, QString *error)
                                          " version = patient_record.version + 1"));
         q.addBindValue(placeName(w.ref.place));
         q.addBindValue(w.ref.key);
-        q.addBindValue(w.bytes);
+        q.addBindValue(w.record.storedForm());
         q.addBindValue(text(photoPath));
         q.addBindValue(photo);
         q.addBindValue(keepPhoto);
@@ -685,7 +685,7 @@ ChangeResult PgStore::apply(const WardChange &change, QString *error)
         q.addBindValue(placeName(r.place));
         q.addBindValue(r.key);
         if (asRead)
-            q.addBindValue(change.removedAsRead.value(r.key));
+            q.addBindValue(change.removedAsRead.value(r.key).storedForm());
         ok = exec(q, error);
         // A record moved (discharged, readmitted) must still be where this
         // terminal saw it: gone means another terminal moved or erased it
@@ -707,7 +707,7 @@ ChangeResult PgStore::apply(const WardChange &change, QString *error)
             for (const RecordRef &r : change.removals)
                 m_lastRead.remove(cacheKey(r));
             for (const RecordWrite &w : change.writes)
-                m_lastRead.insert(cacheKey(w.ref), w.bytes);
+                m_lastRead.insert(cacheKey(w.ref), w.record);
             return ChangeResult::Done;
         }
         if (error)

@@ -48,13 +48,13 @@ public:
     bool keepsPictures() const override { return true; }
     bool keepsRecordFiles() const override { return false; }
     StoredLayout readLayout(const QString &snapshot) override;
-    StoreRead readRecord(const RecordRef &ref, QByteArray *bytes, QString *error) override;
+    StoreRead readRecord(const RecordRef &ref, StoredRecord *record, QString *error) override;
     bool hasRecord(const RecordRef &ref) override;
     QStringList keptRecords() override;
     bool readPhoto(const RecordRef &ref, const QString &storedPath, QByteArray *bytes) override;
     ChangeResult apply(const WardChange &change, QString *error) override;
     bool reachable() override;
-    bool lastReadRecord(const RecordRef &ref, QByteArray *bytes) override;
+    bool lastReadRecord(const RecordRef &ref, StoredRecord *record) override;
     // Called after a change's statements, just before its commit is sent:
     // lets a test take the server away at that moment.
     void setBeforeCommit(std::function<void()> hook) { m_beforeCommit = std::move(hook); }
@@ -114,7 +114,7 @@ private:
     std::function<void()> m_beforeCommit;
     // The records as this terminal last read or wrote them, for a record
     // window opened while the server cannot be reached.
-    QHash<QString, QByteArray> m_lastRead;
+    QHash<QString, StoredRecord> m_lastRead;
     // The snapshot days as last read, kept across board openings until a
     // notice, this terminal's own snapshot change or a reconnect says they
     // may differ. The generation keeps a read begun before a forget from

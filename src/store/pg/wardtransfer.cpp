@@ -387,7 +387,8 @@ bool exportFolder(PgStore &store, const QString &dir, QStringList *report, QStri
                 return fail(why + QLatin1Char('\r') + QDir::toNativeSeparators(path));
             bytes = withPhotoPath(bytes, encoded);
         }
-        change.writes.append({r.place == RecordPlace::Kept ? RecordRef::kept(r.key) : RecordRef::today(r.key), bytes});
+        change.writes.append({r.place == RecordPlace::Kept ? RecordRef::kept(r.key) : RecordRef::today(r.key),
+                              StoredRecord::fromStoredForm(bytes)});
         (r.place == RecordPlace::Kept ? kept : today) += 1;
     }
     if (out.apply(change, &why) != ChangeResult::Done)
