@@ -59,9 +59,6 @@ struct FuzzContext {
         ctx.currentAccount = StaffAccount();
         ctx.optionValues = OptionValues();
         ctx.loginAttempts = 0;
-        ctx.displayDateIndex = 0;
-        ctx.layoutFault.clear();
-        ctx.layoutFaultFile.clear();
     }
 };
 

@@ -63,4 +63,19 @@ struct BedFacts {
     bool operator!=(const BedFacts &o) const { return !(*this == o); }
 };
 
+// The ward's facts file beside "DB": one line per bed, the folder store's
+// and, line for line, the database's column.
+inline const QString BedFactsFile = QStringLiteral("Ward/BEDS.WBD");
+
+// A bed's facts as one line of tab-separated fields: status ("" 空床,
+// "予約", "清掃中", "使用不可"), reserved name, arrival (yyyyMMdd), note,
+// closed reason, planned discharge (yyyyMMdd), today's goal, badge bits,
+// infection, help with moving. Empty trailing fields are left out: the
+// defaults are an empty line. A tab or line break in a value becomes a space.
+QString bedFactsLine(const BedFacts &facts);
+// False for a line no version wrote (an unknown status, a bad date or
+// number); fields after the last known one are a later version's and are
+// passed over.
+bool parseBedFactsLine(const QString &line, BedFacts *facts);
+
 } // namespace velto

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "bedfacts.h"
 #include "changenotice.h"
 #include "core/appcontext.h"
 #include "core/history.h"
@@ -61,6 +62,11 @@ struct LayoutPart {
 // that is missing or fails leaves the ones after it unread.
 struct StoredLayout {
     LayoutPart beds, roomNumbers, roomColours;
+    // Each bed's facts, read beside the layout: Missing (every bed free,
+    // no plan) for a ward that never kept any.
+    StoreRead factsState = StoreRead::Missing;
+    QList<BedFacts> facts; // one per bed when Read
+    int factsBadLine = 0;  // Failed: the first line that could not be read (from 1)
 };
 
 // The ward's shape: 240 beds in 30 rooms of 8.
@@ -74,9 +80,20 @@ inline constexpr int RoomCount = 30;
 // (a layout read in part), and the store takes the bed as it stands.
 // A later fact of the bed is a field here, never a file format of its own.
 struct BedChange {
+    BedChange() = default;
+    BedChange(int b, std::optional<QString> was, QString now)
+        : bed(b)
+        , before(std::move(was))
+        , after(std::move(now))
+    { }
     int bed = -1;
     std::optional<QString> before;
     QString after;
+    // The bed's facts: unset, they stay as stored. factsBefore, when set, is
+    // what this terminal saw stored; the change is refused (a conflict) when
+    // the bed no longer holds it.
+    std::optional<BedFacts> factsBefore;
+    std::optional<BedFacts> facts;
 };
 
 // A room as stored: its number, and its colour in decimal (blue * 65536 +

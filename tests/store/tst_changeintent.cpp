@@ -120,6 +120,18 @@ private slots:
         QTest::newRow("R, a staged name from outside") << "DB"
                                                        << "R\t../../home/.bashrc\tstolen"
                                                        << "";
+        QTest::newRow("R, out of Ward through ..") << "DB"
+                                                   << "R\t.~velto-s1\t../Ward/../../home/.bashrc"
+                                                   << "";
+        QTest::newRow("R, into a folder within Ward") << "DB"
+                                                      << "R\t.~velto-s1\t../Ward/sub/BEDS.WBD"
+                                                      << "";
+        QTest::newRow("R, through a linked Ward") << "DB"
+                                                  << "R\t.~velto-s1\t../Ward/BEDS.WBD"
+                                                  << "Ward=$OUT";
+        QTest::newRow("D, through a linked Ward") << "DB"
+                                                  << "D\t../Ward/BEDS.WBD"
+                                                  << "Ward=$OUT";
         QTest::newRow("R, a foreign staged name") << "DB"
                                                   << "R\trec\tROOM.WBD"
                                                   << "";
@@ -217,7 +229,10 @@ private slots:
     {
         Ward w;
         put(w.t.path("DB/.~velto-o1"), "kept now");
+        put(w.t.path("DB/.~velto-w1"), "facts\r\n");
+        QVERIFY(QDir().mkpath(w.t.path("Ward")));
         put(w.t.path("DB/.~velto-change"), w.intent("R\t.~velto-s1\tROOM.WBD\nR\t.~velto-o1\tOut/rec\n"
+                                                    "R\t.~velto-w1\t../Ward/BEDS.WBD\n"
                                                     "A\t.~velto-a1\t../log/history.WBD\tid-2\n"
                                                     "M\t../BackUp/day\t../BackUp/.removing-day\nD\trec"));
         const auto outside = tree(w.outside);
@@ -225,6 +240,7 @@ private slots:
         QVERIFY(w.t.prompter.asked.isEmpty());
         QCOMPARE(readAll(w.t.path("DB/ROOM.WBD")), QByteArray("staged\r\n"));
         QCOMPARE(readAll(w.t.path("DB/Out/rec")), QByteArray("kept now"));
+        QCOMPARE(readAll(w.t.path("Ward/BEDS.WBD")), QByteArray("facts\r\n"));
         QVERIFY(!QFileInfo::exists(w.t.path("DB/rec")));
         QCOMPARE(readAll(w.t.path("log/history.WBD")), Event + StagedLine);
         QVERIFY(!QFileInfo::exists(w.t.path("BackUp/day")));

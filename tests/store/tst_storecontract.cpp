@@ -566,6 +566,49 @@ QMap<QString, Case> &cases()
                  QCOMPARE(after.roomColours.lines.at(room), before.roomColours.lines.value(room));
              }
          }},
+        {QStringLiteral("a bed's facts are kept beside its patient; a change names only the beds it changes"),
+         [](Ward &w, const StoreKind &) {
+             QVERIFY(w.admitSato(3));
+             // A ward that never kept facts: every bed free, no plan.
+             StoredLayout stored = w.store->readLayout(QString());
+             QVERIFY(stored.factsState != StoreRead::Failed);
+             QVERIFY(std::all_of(stored.facts.begin(), stored.facts.end(),
+                                 [](const BedFacts &f) { return f.isDefault(); }));
+             BedFacts reserved;
+             reserved.status = BedStatus::Reserved;
+             reserved.reservation = {QStringLiteral("鈴木\t花子"), QDate(2026, 12, 11), QStringLiteral("個室希望")};
+             BedFacts planned;
+             planned.plannedDischarge = QDate(2026, 12, 12);
+             planned.todaysGoal = QStringLiteral("歩行練習");
+             planned.badges = {badge::Infection | badge::MovingAid, QStringLiteral("MRSA"), QStringLiteral("車椅子")};
+             WardChange change;
+             change.savesLayout = true;
+             change.beds.append({9, QString(), QString()});
+             change.beds.last().factsBefore = BedFacts();
+             change.beds.last().facts = reserved;
+             change.beds.append({3, Sato, Sato});
+             change.beds.last().facts = planned;
+             QString error;
+             QVERIFY2(w.store->apply(change, &error) == ChangeResult::Done, qPrintable(error));
+             stored = w.store->readLayout(QString());
+             QCOMPARE(int(stored.factsState), int(StoreRead::Read));
+             QCOMPARE(stored.facts.size(), BoardModel::BedCount);
+             reserved.reservation.name = QStringLiteral("鈴木 花子"); // a tab never splits a field
+             QVERIFY(stored.facts.at(9) == reserved);
+             QVERIFY(stored.facts.at(3) == planned);
+             QVERIFY(stored.facts.at(4) == BedFacts());
+
+             // A change of the patient alone leaves the facts as they are.
+             WardChange move;
+             move.savesLayout = true;
+             move.beds.append({3, Sato, QString()});
+             move.beds.append({4, QString(), Sato});
+             QVERIFY2(w.store->apply(move, &error) == ChangeResult::Done, qPrintable(error));
+             stored = w.store->readLayout(QString());
+             QVERIFY(stored.facts.at(3) == planned);
+             QVERIFY(stored.facts.at(9) == reserved);
+             QCOMPARE(w.beds(), QStringList {"4:" + Sato});
+         }},
         {QStringLiteral("a snapshot's record cannot be written"),
          [](Ward &w, const StoreKind &) {
              QVERIFY(w.admitSato(3));
@@ -683,6 +726,54 @@ private slots:
         colours[2] = QStringLiteral("255");
         QCOMPARE(after.roomNumbers.lines, numbers);
         QCOMPARE(after.roomColours.lines, colours);
+    }
+
+    // The ward's facts file beside DB, CP932 CR LF, one line per bed: a
+    // change puts its beds in; a file no version wrote is never written over.
+    void folderFactsFileKeepsWhatItHolds_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("applied");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray bed9 = "\x97\x5c\x96\xf1\t\x97\xe9\x96\xd8\r\n"; // 予約, 鈴木
+        QByteArray written;
+        for (int bed = 0; bed < BoardModel::BedCount; ++bed)
+            written += bed == 9 ? bed9 : bed == 2 ? QByteArray("\x90\xb4\x91\x7c\x92\x86\r\n") : QByteArray("\r\n");
+        QTest::newRow("none yet") << QByteArray() << true
+                                  << QByteArray(written).replace("\x90\xb4\x91\x7c\x92\x86", "");
+        QTest::newRow("a short file") << QByteArray("\r\n\r\n\x90\xb4\x91\x7c\x92\x86\r\n") << true << written;
+        QTest::newRow("an unknown status") << QByteArray("\r\n\r\n\x96\x9e\x8f\xb0\r\n") << false << QByteArray();
+        QTest::newRow("a line that does not decode") << QByteArray("\x82\r\n") << false << QByteArray();
+    }
+    void folderFactsFileKeepsWhatItHolds()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, applied);
+        QFETCH(QByteArray, after);
+        test::TestContext t;
+        t.makeFolders();
+        const QString file = t.path(BedFactsFile);
+        QString error;
+        if (!stored.isEmpty()) {
+            QVERIFY(QDir().mkpath(t.path("Ward")));
+            QVERIFY(textfile::writeAtomic(file, stored, &error));
+        }
+        FolderStore store(t.ctx.appDir);
+        WardChange change;
+        change.savesLayout = true;
+        change.beds.append({9, QString(), QString()});
+        change.beds.last().facts = BedFacts();
+        change.beds.last().facts->status = BedStatus::Reserved;
+        change.beds.last().facts->reservation.name = QStringLiteral("鈴木");
+        QCOMPARE(store.apply(change, &error) == ChangeResult::Done, applied);
+        if (!applied) {
+            QCOMPARE(test::readBytes(file), stored);
+            QVERIFY2(error.contains(QStringLiteral("BEDS.WBD")), qPrintable(error));
+            QCOMPARE(int(store.readLayout(QString()).factsState), int(StoreRead::Failed));
+            return;
+        }
+        QCOMPARE(test::readBytes(file), after);
+        QVERIFY(!QFileInfo::exists(t.path("DB/BEDS.WBD")));
     }
 
     // The folder store lists snapshots and kept records from the directory

@@ -189,6 +189,42 @@ private slots:
         QVERIFY(b.t.prompter.asked.isEmpty() || b.t.prompter.texts() == QStringList());
     }
 
+    // A reserves a bed that B filled or reserved meanwhile: refused, and
+    // what B stored stays.
+    void reservationSeesWhatChangedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("admitted");
+        QTest::newRow("B admitted a patient into the bed") << true;
+        QTest::newRow("B reserved the bed") << false;
+    }
+    void reservationSeesWhatChangedMeanwhile()
+    {
+        QFETCH(bool, admitted);
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        Terminal a(s.connectionString(), "a"), b(s.connectionString(), "b");
+        const auto reserve = [](const QString &name) {
+            WardChange c;
+            c.savesLayout = true;
+            c.beds.append({9, QString(), QString()});
+            c.beds.last().factsBefore = BedFacts(); // as the board saw it: free
+            BedFacts f;
+            f.status = BedStatus::Reserved;
+            f.reservation.name = name;
+            c.beds.last().facts = f;
+            return c;
+        };
+        QString error;
+        if (admitted)
+            QCOMPARE(int(b.admit(9, patient("佐藤", "一郎", "10年")).outcome), int(SaveResult::Saved));
+        else
+            QCOMPARE(int(b.store->apply(reserve(QStringLiteral("田中")), &error)), int(ChangeResult::Done));
+        QCOMPARE(int(a.store->apply(reserve(QStringLiteral("鈴木")), &error)), int(ChangeResult::Conflict));
+        const StoredLayout stored = a.store->readLayout(QString());
+        QCOMPARE(stored.beds.lines.value(9), admitted ? SatoKey : QString());
+        QCOMPARE(stored.facts.value(9).reservation.name, admitted ? QString() : QStringLiteral("田中"));
+    }
+
     // B acts on what it showed before A's change: refused with the board's
     // message, B's board then shows the store, and nothing of A's is lost.
     void staleChangeIsRefused_data()

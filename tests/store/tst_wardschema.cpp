@@ -72,7 +72,7 @@ private slots:
 
     // A database the previous version made, with its ward in it, is
     // brought to this version in place at the first start: the ward kept,
-    // the unused columns gone, the day-end table there.
+    // the unused columns gone, the day-end table and the beds' facts there.
     void previousVersionUpgradedInPlace()
     {
         ScratchDatabase s;
@@ -95,6 +95,8 @@ private slots:
         QCOMPARE(wardschema::storedVersion(db, &error), wardschema::latestVersion());
         QCOMPARE(scalar(db, QStringLiteral("select entry from ward_bed where bed = 3")).toString(),
                  QStringLiteral("佐藤_一郎_昭和10年5月3日"));
+        // Every bed's facts as a ward that never kept any: free, no plan.
+        QCOMPARE(scalar(db, QStringLiteral("select count(*) from ward_bed where facts = ''")).toInt(), 240);
         QCOMPARE(scalar(db, QStringLiteral("select number from ward_room where room = 0")).toString(),
                  QStringLiteral("501"));
         QCOMPARE(scalar(db, QStringLiteral("select convert_from(content, 'SJIS') from patient_record")).toString(),

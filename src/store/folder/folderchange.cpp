@@ -137,6 +137,14 @@ bool journalAppendable(const QString &path)
 const QString kWardChangeFolder = QStringLiteral("DB");
 const QString kJournalFromDb = QStringLiteral("../log/history.WBD");
 const QString kSnapshotsFromDb = QStringLiteral("../BackUp/");
+// The ward's own files beside "DB" (each bed's facts).
+const QString kWardFilesFromDb = QStringLiteral("../Ward/");
+
+// A file directly in the ward's folder beside "DB".
+bool isWardFilePath(const QString &relative)
+{
+    return relative.startsWith(kWardFilesFromDb) && isPlainFileName(relative.mid(kWardFilesFromDb.size()));
+}
 const QString kSnapshotAsidePrefix = QStringLiteral(".removing-");
 
 bool isStagedName(const QString &name)
@@ -161,14 +169,18 @@ bool intentStaysInWard(const QString &db, const QStringList &steps)
         return k == EntryKind::File || k == EntryKind::Missing;
     };
     const auto staged = [&](const QString &name) { return isStagedName(name) && fileOrMissing(dir.filePath(name)); };
-    // A file directly in DB or in DB/Out; renamed over or removed, never
-    // followed, so only a folder in its place is refused.
+    // A file directly in DB, DB/Out or Ward beside DB; renamed over or
+    // removed, never followed, so only a folder in its place is refused.
     const auto wardFile = [&](const QString &relative) {
         QString name = relative;
         if (relative.startsWith(QLatin1String("Out/"))) {
             name = relative.mid(4);
             if (!folderOrMissing(dir.filePath(QStringLiteral("Out"))))
                 return false;
+        } else if (relative.startsWith(kWardFilesFromDb)) {
+            if (!isWardFilePath(relative) || entryKind(dir.filePath(QStringLiteral("../Ward"))) != EntryKind::Folder)
+                return false;
+            name = relative.mid(kWardFilesFromDb.size());
         }
         return isPlainFileName(name) && entryKind(dir.filePath(relative)) != EntryKind::Folder;
     };
@@ -317,8 +329,9 @@ bool Change::commit(QString *error)
         const QString relative = folder.relativeFilePath(w.first);
         // A folder in the file's place is named here, as the file that
         // cannot be written, before anything is staged.
-        if (relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative)
-            || entryKind(w.first) == EntryKind::Folder)
+        if ((relative.startsWith(QLatin1String("../")) && !isWardFilePath(relative)) || QDir::isAbsolutePath(relative)
+            || entryKind(w.first) == EntryKind::Folder
+            || (isWardFilePath(relative) && entryKind(folder.filePath(QStringLiteral("../Ward"))) != EntryKind::Folder))
             return notWritten(w.first);
         // Staged in the change's own folder: a clean-up of the target's
         // folder can then never take a file the intent still needs.

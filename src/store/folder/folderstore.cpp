@@ -81,6 +81,32 @@ LayoutPart readLayoutFile(const QString &path)
     return part;
 }
 
+// The facts file of a day (today's beside "DB", a snapshot's in its folder).
+void readFactsFile(const QString &path, StoredLayout *layout)
+{
+    const LayoutPart part = readLayoutFile(path);
+    layout->factsState = part.state;
+    layout->factsBadLine = part.badLine;
+    if (part.state != StoreRead::Read)
+        return;
+    for (int bed = 0; bed < part.lines.size(); ++bed) {
+        BedFacts f;
+        if (bed >= wardshape::BedCount) {
+            if (part.lines.at(bed).isEmpty())
+                continue; // empty lines at the end are no fault
+        } else if (parseBedFactsLine(part.lines.at(bed), &f)) {
+            layout->facts << f;
+            continue;
+        }
+        layout->facts.clear();
+        layout->factsState = StoreRead::Failed;
+        layout->factsBadLine = bed + 1;
+        return;
+    }
+    while (layout->facts.size() < wardshape::BedCount)
+        layout->facts << BedFacts();
+}
+
 // Today's layout files with a change's beds and rooms put in: what the
 // files hold, as many lines as the ward has. One run holds the folder at a
 // time, so the files hold what its board saw; a file the change sets
@@ -402,6 +428,9 @@ StoredLayout FolderStore::readLayout(const QString &snapshot)
     if (!snapshot.isEmpty() && !isPlainFileName(snapshot))
         return layout;
     const QDir dir(folder(snapshot.isEmpty() ? QStringLiteral("DB") : QStringLiteral("BackUp/") + snapshot));
+    readFactsFile(snapshot.isEmpty() ? folder(BedFactsFile)
+                                     : folder(QStringLiteral("BackUp/") + snapshot + QLatin1Char('/') + BedFactsFile),
+                  &layout);
     // A part that is missing or damaged leaves the later ones unread.
     layout.beds = readLayoutFile(dir.filePath(layoutfile::Beds));
     if (layout.beds.state != StoreRead::Read)
@@ -508,6 +537,37 @@ ChangeResult FolderStore::apply(const WardChange &change, QString *error)
             const QString path = dir.filePath(part.first);
             if (!textfile::encodeLines(path, *part.second, &bytes, error))
                 return ChangeResult::Failed;
+            files.write(path, bytes);
+        }
+        const bool factsChange = std::any_of(change.beds.begin(), change.beds.end(),
+                                             [](const BedChange &c) { return c.facts.has_value(); });
+        if (factsChange) {
+            // Beside "DB", never in it: every file there is taken for a record.
+            const QString path = folder(BedFactsFile);
+            StoredLayout now;
+            readFactsFile(path, &now);
+            if (now.factsState == StoreRead::Failed) {
+                if (error)
+                    *error = textfile::undecodableLineText(QDir::toNativeSeparators(path), now.factsBadLine);
+                return ChangeResult::Failed;
+            }
+            while (now.facts.size() < wardshape::BedCount)
+                now.facts << BedFacts();
+            for (const BedChange &c : change.beds) {
+                if (c.facts)
+                    now.facts[c.bed] = *c.facts;
+            }
+            QStringList lines;
+            for (const BedFacts &f : std::as_const(now.facts))
+                lines << bedFactsLine(f);
+            QByteArray bytes;
+            if (!textfile::encodeLines(path, lines, &bytes, error))
+                return ChangeResult::Failed;
+            if (!ensureFolder(QFileInfo(path).path())) {
+                if (error)
+                    *error = QDir::toNativeSeparators(QFileInfo(path).path());
+                return ChangeResult::Failed;
+            }
             files.write(path, bytes);
         }
     }

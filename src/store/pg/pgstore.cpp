@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <algorithm>
+#include <iterator>
 
 #include "connectionstring.h"
 #include "core/passwordhash.h"
@@ -342,14 +343,26 @@ StoredLayout PgStore::readLayout(const QString &snapshot)
         return onConnection(unreadLayout(), [&] { return readLayout(snapshot); });
     StoredLayout layout;
     if (snapshot.isEmpty()) {
-        QSqlQuery beds = prepared(db(), QStringLiteral("select entry from ward_bed order by bed"));
+        QSqlQuery beds = prepared(db(), QStringLiteral("select entry, facts from ward_bed order by bed"));
         QSqlQuery rooms = prepared(db(), QStringLiteral("select number, colour from ward_room order by room"));
         if (!exec(beds, nullptr) || !exec(rooms, nullptr)) {
             serverGone();
             return unreadLayout();
         }
-        while (beds.next())
+        layout.factsState = StoreRead::Read;
+        while (beds.next()) {
             layout.beds.lines << beds.value(0).toString();
+            BedFacts f;
+            if (layout.factsState == StoreRead::Read && !parseBedFactsLine(beds.value(1).toString(), &f)) {
+                // A later version's line this one cannot read: shown as
+                // stored, never written over by this terminal.
+                layout.factsState = StoreRead::Failed;
+                layout.factsBadLine = int(layout.beds.lines.size());
+            }
+            layout.facts << f;
+        }
+        if (layout.factsState != StoreRead::Read)
+            layout.facts.clear();
         while (rooms.next()) {
             layout.roomNumbers.lines << rooms.value(0).toString();
             layout.roomColours.lines << rooms.value(1).toString();
@@ -518,6 +531,10 @@ bool PgStore::applyLayout(QSqlDatabase &d, const WardChange &change, bool *confl
                 c.before = RoomFacts {now.roomNumbers.lines.value(c.room), now.roomColours.lines.value(c.room)};
         }
     }
+    // The beds whose facts change; their entry is checked too, so that a
+    // bed another terminal filled meanwhile is not reserved or closed blind.
+    QList<BedChange> facts;
+    std::copy_if(beds.begin(), beds.end(), std::back_inserter(facts), [](const BedChange &c) { return c.facts; });
     beds.erase(std::remove_if(beds.begin(), beds.end(), [](const BedChange &c) { return *c.before == c.after; }),
                beds.end());
     rooms.erase(std::remove_if(rooms.begin(), rooms.end(), [](const RoomChange &c) { return *c.before == c.after; }),
@@ -526,6 +543,12 @@ bool PgStore::applyLayout(QSqlDatabase &d, const WardChange &change, bool *confl
         if (c.bed < 0 || c.bed >= wardshape::BedCount)
             return false;
         notice->beds << c.bed;
+    }
+    for (const BedChange &c : std::as_const(facts)) {
+        if (c.bed < 0 || c.bed >= wardshape::BedCount)
+            return false;
+        if (!notice->beds.contains(c.bed))
+            notice->beds << c.bed;
     }
     for (const RoomChange &c : std::as_const(rooms)) {
         if (c.room < 0 || c.room >= wardshape::RoomCount)
@@ -554,6 +577,23 @@ bool PgStore::applyLayout(QSqlDatabase &d, const WardChange &change, bool *confl
         if (!exec(q, error)) {
             // A record named by a bed another terminal just filled.
             *conflict = q.lastError().nativeErrorCode() == QLatin1String("23505");
+            return false;
+        }
+    }
+    for (const BedChange &c : std::as_const(facts)) {
+        QSqlQuery q = prepared(d, c.factsBefore ? QStringLiteral("update ward_bed set facts = ?, version = version + 1"
+                                                                 " where bed = ? and entry = ? and facts = ?")
+                                                : QStringLiteral("update ward_bed set facts = ?, version = version + 1"
+                                                                 " where bed = ? and entry = ?"));
+        q.addBindValue(text(bedFactsLine(*c.facts)));
+        q.addBindValue(c.bed);
+        q.addBindValue(text(c.after));
+        if (c.factsBefore)
+            q.addBindValue(text(bedFactsLine(*c.factsBefore)));
+        if (!exec(q, error))
+            return false;
+        if (q.numRowsAffected() != 1) {
+            *conflict = true;
             return false;
         }
     }

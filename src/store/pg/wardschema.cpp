@@ -63,6 +63,12 @@ const QList<QStringList> &migrations()
             // columns were never written.
             QStringLiteral("alter table patient_record drop column saved_by, drop column saved_at"),
         },
+        {
+            // Each bed's facts beyond its patient (status, reservation,
+            // plan, badges) as the folder store's line for the bed: a new
+            // fact is a field of the line, not a column to migrate.
+            QStringLiteral("alter table ward_bed add column facts text not null default ''"),
+        },
     };
     return all;
 }
