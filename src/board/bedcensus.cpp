@@ -21,6 +21,14 @@ BedFacts factsToKeep(bool occupied, const BedFacts &facts)
     return kept;
 }
 
+BedFacts factsAfterPatientLeft(const BedFacts &facts)
+{
+    BedFacts kept;
+    kept.reservation = facts.reservation;
+    kept.status = facts.reservation.isEmpty() ? BedStatus::Free : BedStatus::Reserved;
+    return kept;
+}
+
 WardCensus wardCensus(const BoardModel &model, const QList<BedFacts> &facts, const QDate &today)
 {
     WardCensus c;

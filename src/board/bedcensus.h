@@ -40,6 +40,11 @@ BedStatus shownStatus(bool occupied, const BedFacts &facts);
 // 清掃中 or 使用不可 and its reason are dropped, a reservation stays.
 BedFacts factsToKeep(bool occupied, const BedFacts &facts);
 
+// The facts a bed keeps when its patient leaves (discharge, erasure): the
+// bed's own (its reservation), none of the patient's (plan, today's goal,
+// badges).
+BedFacts factsAfterPatientLeft(const BedFacts &facts);
+
 // The other occupied beds whose patient has bed's family name, in bed
 // order; empty for a free bed. Wards mark them against mix-ups.
 QList<int> sameFamilyNameBeds(const BoardModel &model, int bed);

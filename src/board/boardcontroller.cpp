@@ -203,12 +203,15 @@ bool BoardController::setRoomColour(int bed, BoardOrigin origin, const RoomColou
     return velto::setRoomColour(m_ctx, m_model, bed, origin, dialog);
 }
 
-void BoardController::recordSaved(int bed, const QString &key)
+void BoardController::recordSaved(int bed, const QString &key, const SafetyBadges &badges)
 {
-    // The layout naming key was saved with the record.
+    // The layout naming key was saved with the record, the badges with the bed.
     if (!BoardModel::isBed(bed))
         return;
     m_model.setBedEntry(bed, key);
+    BedFacts facts = m_model.bedFacts(bed);
+    facts.badges = badges;
+    m_model.setBedFacts(bed, facts);
     m_finder.forgetBed(bed); // its ID or reading may have changed with the same key
     m_model.markStored();
 }

@@ -61,8 +61,9 @@ public:
     bool erase(int bed);
     bool setRoomNumber(int bed, BoardOrigin origin, const RoomNumberDialog &dialog);
     bool setRoomColour(int bed, BoardOrigin origin, const RoomColourDialog &dialog);
-    // A record saved for bed: it names the record's key from now on.
-    void recordSaved(int bed, const QString &key);
+    // A record saved for bed: it names the record's key from now on and
+    // shows the record's badges.
+    void recordSaved(int bed, const QString &key, const SafetyBadges &badges = {});
     // The layout with bed naming key instead, for a record save.
     bool layoutWithBedEntry(int bed, const QString &key, WardChange *change);
     // Whether a bed other than bed holds key.

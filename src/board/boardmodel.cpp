@@ -1,5 +1,7 @@
 #include "boardmodel.h"
 
+#include <utility>
+
 namespace velto {
 
 BoardModel::BoardModel(QObject *parent)
@@ -7,6 +9,7 @@ BoardModel::BoardModel(QObject *parent)
 {
     for (int i = 0; i < BedCount; ++i)
         m_entries.append(QString());
+    m_facts.resize(BedCount);
     for (int i = 0; i < RoomCount; ++i) {
         m_roomNumbers.append(QString());
         m_roomColours.append(InitialRoomColour);
@@ -59,6 +62,25 @@ void BoardModel::exchangeBeds(int a, int b)
     const QString entryA = m_entries.at(a);
     setBedEntry(a, m_entries.at(b));
     setBedEntry(b, entryA);
+    BedFacts factsA = m_facts.at(a), factsB = m_facts.at(b);
+    std::swap(factsA.plannedDischarge, factsB.plannedDischarge);
+    std::swap(factsA.todaysGoal, factsB.todaysGoal);
+    std::swap(factsA.badges, factsB.badges);
+    setBedFacts(a, factsA);
+    setBedFacts(b, factsB);
+}
+
+BedFacts BoardModel::bedFacts(int bed) const
+{
+    return isBed(bed) ? m_facts.at(bed) : BedFacts();
+}
+
+void BoardModel::setBedFacts(int bed, const BedFacts &facts)
+{
+    if (!isBed(bed) || m_facts.at(bed) == facts)
+        return;
+    m_facts[bed] = facts;
+    emit bedChanged(bed);
 }
 
 void BoardModel::setRoomNumber(int room, const QString &text)
@@ -88,6 +110,7 @@ SeenLayout BoardModel::currentLayout() const
     SeenLayout l;
     for (int bed = 0; bed < BedCount; ++bed)
         l.beds << bedEntry(bed);
+    l.facts = m_facts;
     for (int room = 0; room < RoomCount; ++room) {
         l.roomNumbers << roomNumber(room);
         l.roomColours << QString::number(roomColour(room));
@@ -97,8 +120,10 @@ SeenLayout BoardModel::currentLayout() const
 
 void BoardModel::reset()
 {
-    for (int i = 0; i < BedCount; ++i)
+    for (int i = 0; i < BedCount; ++i) {
         clearBed(i);
+        setBedFacts(i, BedFacts());
+    }
     for (int i = 0; i < RoomCount; ++i) {
         setRoomNumber(i, QString());
         setRoomColour(i, InitialRoomColour);
@@ -108,8 +133,10 @@ void BoardModel::reset()
 
 void BoardModel::assignFrom(const BoardModel &other)
 {
-    for (int i = 0; i < BedCount; ++i)
+    for (int i = 0; i < BedCount; ++i) {
         setBedEntry(i, other.bedEntry(i));
+        setBedFacts(i, other.bedFacts(i));
+    }
     for (int i = 0; i < RoomCount; ++i) {
         setRoomNumber(i, other.roomNumber(i));
         setRoomColour(i, other.roomColour(i));

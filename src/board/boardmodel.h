@@ -14,6 +14,7 @@ namespace velto {
 // number and colour, as stored texts.
 struct SeenLayout {
     QStringList beds, roomNumbers, roomColours;
+    QList<BedFacts> facts; // one per bed
 };
 
 // Which day the board shows and whether today's board may be written.
@@ -68,7 +69,14 @@ public:
     // Entry and caption always change together; out-of-range calls are ignored.
     void setBedEntry(int bed, const QString &entry);
     void clearBed(int bed) { setBedEntry(bed, QString()); }
+    // Two beds' patients change places, each with the facts that are the
+    // patient's (plan, today's goal, badges); the beds keep their own
+    // (status, reservation).
     void exchangeBeds(int a, int b);
+
+    // What the ward knows of the bed beyond its patient; defaults beyond the ward.
+    BedFacts bedFacts(int bed) const;
+    void setBedFacts(int bed, const BedFacts &facts);
     void setRoomNumber(int room, const QString &text);
     void setRoomColour(int room, int storedColour);
 
@@ -99,6 +107,7 @@ signals:
 
 private:
     QStringList m_entries;
+    QList<BedFacts> m_facts;
     QStringList m_roomNumbers;
     QVector<int> m_roomColours;
     std::optional<SeenLayout> m_stored;

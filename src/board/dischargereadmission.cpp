@@ -1,10 +1,13 @@
 #include "dischargereadmission.h"
 
+#include "bedcensus.h"
 #include "boardhistory.h"
 #include "boardmodel.h"
 #include "core/appcontext.h"
 #include "core/busy.h"
 #include "core/filenames.h"
+#include "record/recordfile.h"
+#include "record/safetybadges.h"
 #include "store/errorlog.h"
 #include "store/errorsource.h"
 #include "store/wardstore.h"
@@ -40,16 +43,18 @@ Moved tellMoveFailure(AppContext &ctx, BoardModel &model, BusyGuard *busy, Chang
     return Moved::Failed;
 }
 
+// The bed names newEntry and holds facts once the change is stored.
 Moved commitMove(AppContext &ctx, BoardModel &model, BusyGuard &busy, int bed, const QString &newEntry,
-                 WardChange change, const QString &procedure)
+                 const BedFacts &facts, WardChange change, const QString &procedure)
 {
-    if (!layoutWithBedEntry(ctx, model, bed, newEntry, &change))
+    if (!layoutWithBedEntry(ctx, model, bed, newEntry, &change, facts))
         return Moved::Refused;
     QString error;
     const ChangeResult result = ctx.store->apply(change, &error);
     if (result != ChangeResult::Done)
         return tellMoveFailure(ctx, model, &busy, result, procedure, error);
     model.setBedEntry(bed, newEntry);
+    model.setBedFacts(bed, facts);
     model.markStored();
     return Moved::Done;
 }
@@ -160,7 +165,8 @@ bool dischargePatient(AppContext &ctx, BoardModel &model, int bed)
         change.removals << from;
     change.events << bedEvent(ctx, model, bed, erase ? historykind::DischargeErased : historykind::DischargeKept,
                               entry);
-    switch (commitMove(ctx, model, busy, bed, QString(), change, ErrorSource::Discharge)) {
+    switch (commitMove(ctx, model, busy, bed, QString(), factsAfterPatientLeft(model.bedFacts(bed)), change,
+                       ErrorSource::Discharge)) {
     case Moved::Done:
     case Moved::Conflict: // the board shows the store's beds now
         return true;
@@ -190,7 +196,8 @@ bool erasePatient(AppContext &ctx, BoardModel &model, int bed)
     if (ctx.store->hasRecord(record))
         change.removals << record;
     change.events << bedEvent(ctx, model, bed, historykind::Erasure, entry);
-    switch (commitMove(ctx, model, busy, bed, QString(), change, ErrorSource::Erase)) {
+    switch (commitMove(ctx, model, busy, bed, QString(), factsAfterPatientLeft(model.bedFacts(bed)), change,
+                       ErrorSource::Erase)) {
     case Moved::Done:
     case Moved::Conflict:
         return true;
@@ -269,7 +276,10 @@ ReadmitResult readmitKeptRecord(AppContext &ctx, BoardModel &model, int bed, con
     change.writes.append({to, kept});
     change.removals << from;
     change.events << bedEvent(ctx, model, bed, historykind::Readmission, name);
-    switch (commitMove(ctx, model, busy, bed, name, change, ErrorSource::Readmit)) {
+    // The bed shows the badges of the record coming back.
+    BedFacts facts = factsToKeep(true, model.bedFacts(bed));
+    facts.badges = badgesOf(decodePatientRecord(kept));
+    switch (commitMove(ctx, model, busy, bed, name, facts, change, ErrorSource::Readmit)) {
     case Moved::Done:
         break;
     case Moved::Conflict:

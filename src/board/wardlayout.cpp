@@ -71,6 +71,15 @@ bool loadWardLayout(AppContext &ctx, BoardModel &model, const QString &snapshot)
     // A server out of reach says nothing of the layout: the banner tells.
     if (stored.beds.state == StoreRead::Failed && !ctx.store->reachable())
         return false;
+    // Each bed's facts; a file no version wrote is shown as nothing and
+    // makes today's board read-only, like a damaged layout part.
+    bool factsWhole = true;
+    if (stored.factsState == StoreRead::Read) {
+        for (int bed = 0; bed < BoardModel::BedCount; ++bed)
+            model.setBedFacts(bed, stored.facts.value(bed));
+    } else if (stored.factsState == StoreRead::Failed) {
+        factsWhole = fail(BedFactsFile, stored.factsBadLine);
+    }
     // A missing part ends the loading quietly there.
     auto usable = [&](const QString &name, const LayoutPart &part, bool *ok) {
         *ok = true;
@@ -110,8 +119,10 @@ bool loadWardLayout(AppContext &ctx, BoardModel &model, const QString &snapshot)
     }
     if (const int extra = extraLine(colours, BoardModel::RoomCount))
         return fail(layoutfile::RoomColours, extra);
+    if (!factsWhole)
+        return false;
     if (today)
-        model.setStoredLayout(SeenLayout {beds, numbers, colours});
+        model.setStoredLayout(SeenLayout {beds, numbers, colours, model.currentLayout().facts});
     return true;
 }
 
@@ -138,20 +149,34 @@ QString layoutNotSavedText(const QString &detail)
     return text;
 }
 
-bool layoutChange(const BoardModel &model, int bed, const QString &entry, WardChange *change, QString *error)
+bool layoutChange(const BoardModel &model, int bed, const QString &entry, WardChange *change, QString *error,
+                  const std::optional<BedFacts> &facts)
 {
     SeenLayout now = model.currentLayout();
-    if (BoardModel::isBed(bed))
+    if (BoardModel::isBed(bed)) {
         now.beds[bed] = entry;
+        if (facts)
+            now.facts[bed] = *facts;
+    }
     WardChange layout;
     const std::optional<SeenLayout> &seen = model.storedLayout();
     if (!seen) {
         layout.setWholeLayout(now.beds, now.roomNumbers, now.roomColours);
+        for (BedChange &c : layout.beds)
+            c.facts = now.facts.value(c.bed);
     } else {
         layout.savesLayout = true;
         for (int b = 0; b < BoardModel::BedCount; ++b) {
-            if (now.beds.at(b) != seen->beds.value(b))
-                layout.beds.append({b, seen->beds.value(b), now.beds.at(b)});
+            const BedFacts seenFacts = seen->facts.value(b);
+            const bool factsDiffer = now.facts.value(b) != seenFacts;
+            if (now.beds.at(b) == seen->beds.value(b) && !factsDiffer)
+                continue;
+            BedChange c {b, seen->beds.value(b), now.beds.at(b)};
+            if (factsDiffer) {
+                c.factsBefore = seenFacts;
+                c.facts = now.facts.value(b);
+            }
+            layout.beds.append(c);
         }
         for (int r = 0; r < BoardModel::RoomCount; ++r) {
             const RoomFacts before {seen->roomNumbers.value(r), seen->roomColours.value(r)};
@@ -162,16 +187,20 @@ bool layoutChange(const BoardModel &model, int bed, const QString &entry, WardCh
     }
     // Checked before anything is written, so a value the layout cannot hold
     // leaves it as it was.
-    QStringList bedTexts, numberTexts, colourTexts;
-    for (const BedChange &c : std::as_const(layout.beds))
+    QStringList bedTexts, numberTexts, colourTexts, factTexts;
+    for (const BedChange &c : std::as_const(layout.beds)) {
         bedTexts << c.after;
+        if (c.facts)
+            factTexts << bedFactsLine(*c.facts);
+    }
     for (const RoomChange &c : std::as_const(layout.rooms)) {
         numberTexts << c.after.number;
         colourTexts << c.after.colour;
     }
     const QList<QPair<QString, const QStringList *>> parts {{layoutfile::Beds, &bedTexts},
                                                             {layoutfile::RoomNumbers, &numberTexts},
-                                                            {layoutfile::RoomColours, &colourTexts}};
+                                                            {layoutfile::RoomColours, &colourTexts},
+                                                            {BedFactsFile, &factTexts}};
     for (const auto &part : parts) {
         QByteArray bytes;
         if (!textfile::encodeLines(part.first, *part.second, &bytes, error))
@@ -183,12 +212,13 @@ bool layoutChange(const BoardModel &model, int bed, const QString &entry, WardCh
     return true;
 }
 
-bool layoutWithBedEntry(AppContext &ctx, const BoardModel &model, int bed, const QString &entry, WardChange *change)
+bool layoutWithBedEntry(AppContext &ctx, const BoardModel &model, int bed, const QString &entry, WardChange *change,
+                        const std::optional<BedFacts> &facts)
 {
     if (!BoardModel::isBed(bed))
         return false;
     QString error;
-    if (!layoutChange(model, bed, entry, change, &error)) {
+    if (!layoutChange(model, bed, entry, change, &error, facts)) {
         if (ctx.prompter)
             ctx.prompter->errorMsg(layoutNotSavedText(error));
         return false;

@@ -32,14 +32,16 @@ QString layoutReadOnlyText(const BoardStatus &status);
 bool canChange(const AppContext &ctx, const BoardModel &model);
 
 // The beds and rooms that differ from what the model saw stored (every one
-// when it saw nothing whole), bed holding entry when it is a bed, as the
-// change's layout. Fails (with *error) when a value cannot be held by the
-// layout, the change left as it was.
-bool layoutChange(const BoardModel &model, int bed, const QString &entry, WardChange *change, QString *error);
+// when it saw nothing whole), bed holding entry (and facts, when given) when
+// it is a bed, as the change's layout. Fails (with *error) when a value
+// cannot be held by the layout, the change left as it was.
+bool layoutChange(const BoardModel &model, int bed, const QString &entry, WardChange *change, QString *error,
+                  const std::optional<BedFacts> &facts = std::nullopt);
 // The same with bed naming entry, the model left as it is, and the history's
 // events placed at the bed; when the layout cannot hold a value the user is
 // told and false returned.
-bool layoutWithBedEntry(AppContext &ctx, const BoardModel &model, int bed, const QString &entry, WardChange *change);
+bool layoutWithBedEntry(AppContext &ctx, const BoardModel &model, int bed, const QString &entry, WardChange *change,
+                        const std::optional<BedFacts> &facts = std::nullopt);
 enum class LayoutSaveResult {
     Saved,
     NotPermitted,

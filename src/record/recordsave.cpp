@@ -293,6 +293,9 @@ SaveResult savePatientRecord(AppContext &ctx, const PatientRecord &typed, bool t
         write.photo = photo;
     change.writes.append(write);
     const int writeIndex = int(change.writes.size()) - 1;
+    // The bed shows what the record now says, on every terminal.
+    result.badges = badgesOf(record);
+    change.recordBadges.insert(result.key, result.badges);
     change.events << recordSaveEvents(ctx, old, result.key, loaded, stored);
     if (layoutWithKey && !layoutWithKey(result.key, &change)) {
         result.outcome = SaveResult::Failed;

@@ -11,6 +11,7 @@
 
 #include "patientrecord.h"
 #include "recordfile.h"
+#include "safetybadges.h"
 
 namespace velto {
 struct AppContext;
@@ -129,6 +130,7 @@ struct SaveResult {
     QString key;        // the new patient key
     QString caption;    // the bed caption: the family name
     SaveStamp stamp;
+    SafetyBadges badges; // the record's, as its bed now shows them
     QString updaterText; // status bar text for the stamp
     // Failed with the server gone after the change was sent: it may be
     // stored under key; the window shows the store once it is back.

@@ -155,8 +155,15 @@ struct WardChange {
     // The history's events of this change, stored with it or not at all;
     // an event whose id is already stored is not stored again.
     QList<HistoryEvent> events;
+    // Safety badges worked out from records this change writes, by record
+    // key: the bed that names the record once the change is made takes
+    // them, whichever bed that is; a record no bed names takes none.
+    QMap<QString, SafetyBadges> recordBadges;
 
-    bool isEmpty() const { return writes.isEmpty() && !savesLayout && removals.isEmpty() && events.isEmpty(); }
+    bool isEmpty() const
+    {
+        return writes.isEmpty() && !savesLayout && removals.isEmpty() && events.isEmpty() && recordBadges.isEmpty();
+    }
     // Every bed and room as given, whatever is stored now (an import, a
     // board that read nothing whole).
     void setWholeLayout(const QStringList &bedEntries, const QStringList &roomNumbers, const QStringList &roomColours)

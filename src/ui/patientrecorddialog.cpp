@@ -924,7 +924,7 @@ int PatientRecordDialog::writeRecord(const PatientRecord &r)
             m_statusBar->clearMessage(); // who saved it now shows
             m_limitNoticeShown = false;
             m_statusText->setText(s.updaterText);
-            emit saved(s.key, s.caption);
+            emit saved(s.key, s.caption, s.badges);
         },
         m_host.keyTakenByOtherBed, m_host.layoutWithKey, &m_loaded);
     if (result.outcome == SaveResult::Saved)

@@ -56,7 +56,7 @@ public:
 signals:
     // A save stored the record: the bed takes the key as entry and the
     // family name as caption.
-    void saved(const QString &key, const QString &caption);
+    void saved(const QString &key, const QString &caption, const velto::SafetyBadges &badges);
     // 印刷 was pressed; the receiver prints record() over this window.
     void printRequested();
 

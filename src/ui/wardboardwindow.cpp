@@ -1209,7 +1209,9 @@ void WardBoardWindow::openRecord(int bed)
     host.keyTakenByOtherBed = [this, bed](const QString &key) { return m_board.keyTakenByOtherBed(bed, key); };
     PatientRecordDialog record(m_ctx, std::move(host), this);
     connect(&record, &PatientRecordDialog::saved, this,
-            [this, bed](const QString &key, const QString &) { m_board.recordSaved(bed, key); });
+            [this, bed](const QString &key, const QString &, const SafetyBadges &badges) {
+                m_board.recordSaved(bed, key, badges);
+            });
     connect(&record, &PatientRecordDialog::printRequested, this,
             [this, &record] { openPrintDialog(m_ctx, record.record(), &record); });
     record.exec();

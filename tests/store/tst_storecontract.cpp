@@ -140,8 +140,12 @@ struct Ward {
         const SaveResult r = savePatientRecord(
             ctx(), record, true, &oldKey,
             [&](const SaveResult &s) {
-                // As the board does: the layout naming the key is stored now.
+                // As the board does: the layout naming the key is stored
+                // now, the bed showing the record's badges.
                 board.setBedEntry(bed, s.key);
+                BedFacts facts = board.bedFacts(bed);
+                facts.badges = s.badges;
+                board.setBedFacts(bed, facts);
                 board.markStored();
             },
             [&](const QString &key) { return entryInUse(board, key, bed); },
@@ -608,6 +612,35 @@ QMap<QString, Case> &cases()
              QVERIFY(stored.facts.at(3) == planned);
              QVERIFY(stored.facts.at(9) == reserved);
              QCOMPARE(w.beds(), QStringList {"4:" + Sato});
+         }},
+        {QStringLiteral("a bed shows its record's badges wherever the patient goes"),
+         [](Ward &w, const StoreKind &) {
+             PatientRecord sato = Ward::patient("佐藤", "一郎", "昭和", "10年", "5月", "3日");
+             sato.setValue(recordkey::Infection, QStringLiteral("MRSA"));
+             sato.setValue(recordkey::Allergy, QStringLiteral("あり"));
+             QVERIFY(w.admit(3, sato));
+             const auto stored = [&](int bed) { return w.store->readLayout(QString()).facts.value(bed).badges; };
+             const SafetyBadges both {badge::Infection | badge::Allergy, QStringLiteral("MRSA"), QString()};
+             QVERIFY(stored(3) == both);
+             QVERIFY(moveBed(w.ctx(), w.board, 3, 12));
+             QVERIFY(stored(12) == both);
+             QVERIFY(stored(3) == SafetyBadges());
+             w.answer("YN"); // discharged, the record kept
+             QVERIFY(dischargePatient(w.ctx(), w.board, 12));
+             QVERIFY(stored(12) == SafetyBadges());
+             w.answer("Y");
+             QVERIFY(readmitKeptRecord(w.ctx(), w.board, 20, Sato).readmitted);
+             QVERIFY(stored(20) == both);
+             // Saved again without the infection: the bed shows what the record says.
+             sato.setValue(recordkey::Infection, QStringLiteral("なし"));
+             QString oldKey = Sato;
+             const SaveResult again
+                 = savePatientRecord(w.ctx(), sato, true, &oldKey, {}, {}, [&](const QString &key, WardChange *c) {
+                       return layoutWithBedEntry(w.ctx(), w.board, 20, key, c);
+                   });
+             QCOMPARE(int(again.outcome), int(SaveResult::Saved));
+             QCOMPARE(again.badges.flags, unsigned(badge::Allergy));
+             QVERIFY(stored(20) == again.badges);
          }},
         {QStringLiteral("a snapshot's record cannot be written"),
          [](Ward &w, const StoreKind &) {

@@ -189,6 +189,20 @@ private slots:
         QVERIFY(b.t.prompter.asked.isEmpty() || b.t.prompter.texts() == QStringList());
     }
 
+    // A record saved on A with an allergy: B's bed shows the badge, as fast
+    // as it shows a name.
+    void badgeShowsOnTheOtherBoard()
+    {
+        ScratchDatabase s;
+        QVERIFY(s.ok());
+        Terminal a(s.connectionString(), "a"), b(s.connectionString(), "b");
+        PatientRecord sato = patient("佐藤", "一郎", "10年");
+        sato.setValue(recordkey::Allergy, QStringLiteral("あり"));
+        QCOMPARE(int(a.admit(3, sato).outcome), int(SaveResult::Saved));
+        QTRY_COMPARE_WITH_TIMEOUT(b.model().bedFacts(3).badges.flags, unsigned(badge::Allergy), 2000);
+        QCOMPARE(a.model().bedFacts(3).badges.flags, unsigned(badge::Allergy));
+    }
+
     // A reserves a bed that B filled or reserved meanwhile: refused, and
     // what B stored stays.
     void reservationSeesWhatChangedMeanwhile_data()

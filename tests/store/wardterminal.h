@@ -53,7 +53,7 @@ struct Terminal {
     {
         QString oldKey;
         return savePatientRecord(
-            t.ctx, r, true, &oldKey, [&](const SaveResult &s) { board->recordSaved(bed, s.key); },
+            t.ctx, r, true, &oldKey, [&](const SaveResult &s) { board->recordSaved(bed, s.key, s.badges); },
             [&](const QString &key) { return board->keyTakenByOtherBed(bed, key); },
             [&](const QString &key, WardChange *change) { return board->layoutWithBedEntry(bed, key, change); });
     }

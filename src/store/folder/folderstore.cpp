@@ -168,6 +168,59 @@ bool ensureFolder(const QString &path)
     return textfile::makeDataFolder(path); // group-shared like its parent
 }
 
+// The ward's facts file with a change's bed facts and record badges put in,
+// handed to files when it changes. beds: today's entries as the change
+// leaves them; read from db when the change leaves the layout as it is.
+ChangeResult factsFileWith(const QString &path, const QString &db, const WardChange &change, const QStringList *beds,
+                           folderchange::Change *files, QString *error)
+{
+    const bool factsChange
+        = std::any_of(change.beds.begin(), change.beds.end(), [](const BedChange &c) { return c.facts.has_value(); });
+    if (!factsChange && change.recordBadges.isEmpty())
+        return ChangeResult::Done;
+    StoredLayout now;
+    readFactsFile(path, &now);
+    if (now.factsState == StoreRead::Failed) {
+        // Never written over: what it holds may be a later version's.
+        if (error)
+            *error = textfile::undecodableLineText(QDir::toNativeSeparators(path), now.factsBadLine);
+        return ChangeResult::Failed;
+    }
+    while (now.facts.size() < wardshape::BedCount)
+        now.facts << BedFacts();
+    const QList<BedFacts> before = now.facts;
+    for (const BedChange &c : change.beds) {
+        if (c.facts && c.bed >= 0 && c.bed < wardshape::BedCount)
+            now.facts[c.bed] = *c.facts;
+    }
+    if (!change.recordBadges.isEmpty()) {
+        const QStringList entries = beds ? *beds : readLayoutFile(QDir(db).filePath(layoutfile::Beds)).lines;
+        for (auto it = change.recordBadges.cbegin(); it != change.recordBadges.cend(); ++it) {
+            const qsizetype bed = entries.indexOf(it.key());
+            if (bed >= 0 && bed < wardshape::BedCount)
+                now.facts[bed].badges = it.value();
+        }
+    }
+    if (now.facts == before && now.factsState == StoreRead::Read)
+        return ChangeResult::Done;
+    if (now.facts == before
+        && std::all_of(now.facts.begin(), now.facts.end(), [](const BedFacts &f) { return f.isDefault(); }))
+        return ChangeResult::Done; // a ward that never kept facts gets no file for nothing
+    QStringList lines;
+    for (const BedFacts &f : std::as_const(now.facts))
+        lines << bedFactsLine(f);
+    QByteArray bytes;
+    if (!textfile::encodeLines(path, lines, &bytes, error))
+        return ChangeResult::Failed;
+    if (!ensureFolder(QFileInfo(path).path())) {
+        if (error)
+            *error = QDir::toNativeSeparators(QFileInfo(path).path());
+        return ChangeResult::Failed;
+    }
+    files->write(path, bytes);
+    return ChangeResult::Done;
+}
+
 // Deletes a folder's content without following any link: a link is removed
 // as itself, so nothing outside the folder is touched.
 bool removeTree(const QString &path, QString *error)
@@ -521,9 +574,10 @@ ChangeResult FolderStore::apply(const WardChange &change, QString *error)
         files.write(path, w.record.storedForm());
         writtenPaths << path;
     }
+    QStringList beds; // today's bed entries as the change leaves them
     if (change.savesLayout) {
         const QDir dir(db);
-        QStringList beds, numbers, colours;
+        QStringList numbers, colours;
         const ChangeResult layout = layoutFilesWith(db, change, &beds, &numbers, &colours, error);
         if (layout != ChangeResult::Done)
             return layout;
@@ -539,38 +593,11 @@ ChangeResult FolderStore::apply(const WardChange &change, QString *error)
                 return ChangeResult::Failed;
             files.write(path, bytes);
         }
-        const bool factsChange = std::any_of(change.beds.begin(), change.beds.end(),
-                                             [](const BedChange &c) { return c.facts.has_value(); });
-        if (factsChange) {
-            // Beside "DB", never in it: every file there is taken for a record.
-            const QString path = folder(BedFactsFile);
-            StoredLayout now;
-            readFactsFile(path, &now);
-            if (now.factsState == StoreRead::Failed) {
-                if (error)
-                    *error = textfile::undecodableLineText(QDir::toNativeSeparators(path), now.factsBadLine);
-                return ChangeResult::Failed;
-            }
-            while (now.facts.size() < wardshape::BedCount)
-                now.facts << BedFacts();
-            for (const BedChange &c : change.beds) {
-                if (c.facts)
-                    now.facts[c.bed] = *c.facts;
-            }
-            QStringList lines;
-            for (const BedFacts &f : std::as_const(now.facts))
-                lines << bedFactsLine(f);
-            QByteArray bytes;
-            if (!textfile::encodeLines(path, lines, &bytes, error))
-                return ChangeResult::Failed;
-            if (!ensureFolder(QFileInfo(path).path())) {
-                if (error)
-                    *error = QDir::toNativeSeparators(QFileInfo(path).path());
-                return ChangeResult::Failed;
-            }
-            files.write(path, bytes);
-        }
     }
+    if (const ChangeResult facts
+        = factsFileWith(folder(BedFactsFile), db, change, change.savesLayout ? &beds : nullptr, &files, error);
+        facts != ChangeResult::Done)
+        return facts;
     for (const RecordRef &r : change.removals) {
         const QString path = pathOf(r);
         if (path.isEmpty())

@@ -711,6 +711,24 @@ ChangeResult PgStore::apply(const WardChange &change, QString *error)
     }
     if (ok && change.savesLayout)
         ok = applyLayout(d, change, &conflict, &notice, error);
+    // The badges of a record saved go to the bed that names it now.
+    for (auto it = change.recordBadges.cbegin(); ok && it != change.recordBadges.cend(); ++it) {
+        QSqlQuery q = prepared(d, QStringLiteral("select bed, facts from ward_bed where entry = ? for update"));
+        q.addBindValue(it.key());
+        ok = exec(q, error);
+        BedFacts facts;
+        if (!ok || !q.next() || !parseBedFactsLine(q.value(1).toString(), &facts) || facts.badges == it.value())
+            continue; // no bed names it, or a later version's line that this one leaves as it is
+        const int bed = q.value(0).toInt();
+        facts.badges = it.value();
+        QSqlQuery set
+            = prepared(d, QStringLiteral("update ward_bed set facts = ?, version = version + 1 where bed = ?"));
+        set.addBindValue(text(bedFactsLine(facts)));
+        set.addBindValue(bed);
+        ok = exec(set, error);
+        if (!notice.beds.contains(bed))
+            notice.beds << bed;
+    }
     for (const RecordRef &r : change.removals) {
         const bool written
             = std::any_of(change.writes.begin(), change.writes.end(), [&](const RecordWrite &w) { return w.ref == r; });
