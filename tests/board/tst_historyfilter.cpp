@@ -6,6 +6,7 @@
 #include "board/statisticsseries.h"
 #include "core/textfile.h"
 #include "store/wardstore.h"
+#include "support/history.h"
 #include "support/testcontext.h"
 
 #include <sys/stat.h>
@@ -18,18 +19,7 @@ const QString Sato1 = QStringLiteral("佐藤_一郎_昭和10年5月3日");
 const QString Sato2 = QStringLiteral("佐藤_二郎_昭和12年1月1日");
 const QString Takahashi = QStringLiteral("高橋_ハナ_大正15年3月3日");
 
-HistoryEvent historyEvent(const char *id, const char *time, const char *login, const QString &kind,
-                          const QString &patient = QString())
-{
-    HistoryEvent e;
-    e.id = QString::fromLatin1(id);
-    e.time = QString::fromLatin1(time);
-    e.loginId = QString::fromLatin1(login);
-    e.staffName = e.loginId == QLatin1String("kango01") ? QStringLiteral("山田") : QStringLiteral("鈴木");
-    e.kind = kind;
-    e.patientKey = patient;
-    return e;
-}
+using test::historyEvent;
 
 // Oldest first, as the store gives them; e6 was recorded after e5 by a
 // terminal whose clock was behind, e3 and e4 share a second.

@@ -2,19 +2,13 @@
 #include <QtTest>
 
 #include "print/paintercanvas.h"
+#include "support/process.h"
 
 using namespace velto::print;
 
 namespace {
 
-QString run(const QString &tool, const QStringList &args)
-{
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using velto::test::toolOutput;
 
 SummaryInput sampleInput()
 {
@@ -61,21 +55,21 @@ void TstSummaryPdf::onePdfPerPage()
     QCOMPARE(m_files, QStringList({m_dir.filePath("summary_1.pdf"), m_dir.filePath("summary_2.pdf"),
                                    m_dir.filePath("summary_3.pdf")}));
     for (const QString &file : m_files) {
-        const QString info = run("pdfinfo", {file});
+        const QString info = toolOutput("pdfinfo", {file});
         QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
         QVERIFY2(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")),
                  qPrintable(info));
 
         // The Mincho face stands in for the requested one and is embedded.
-        const QString fonts = run("pdffonts", {file});
+        const QString fonts = toolOutput("pdffonts", {file});
         bool embedded = false;
         for (const QString &line : fonts.split('\n'))
             if (line.contains("IPAMincho"))
                 embedded = embedded || line.contains(QRegularExpression("\\byes\\b"));
         QVERIFY2(embedded, qPrintable(fonts));
     }
-    QVERIFY(run("pdftotext", {m_files.at(2), "-"}).contains("中央病院"));
-    QVERIFY(run("pdftotext", {m_files.at(0), "-"}).contains("山田"));
+    QVERIFY(toolOutput("pdftotext", {m_files.at(2), "-"}).contains("中央病院"));
+    QVERIFY(toolOutput("pdftotext", {m_files.at(0), "-"}).contains("山田"));
 }
 
 void TstSummaryPdf::onlyTheChosenPages()
@@ -89,7 +83,7 @@ void TstSummaryPdf::textStandsAtItsPlace()
 {
     QVERIFY(!m_files.isEmpty());
     // The page number item is at (187, 7) on the sheet, drawn 5 mm up and left.
-    const QString html = run("pdftotext", {"-bbox", m_files.at(0), "-"});
+    const QString html = toolOutput("pdftotext", {"-bbox", m_files.at(0), "-"});
     const QRegularExpression word(
         "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"[\\d.]+\">Page</word>");
     const QRegularExpressionMatch m = word.match(html);
@@ -109,7 +103,7 @@ static QList<Word> words(const QString &pdf)
     QList<Word> all;
     const QRegularExpression re("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
                                 "yMax=\"([\\d.]+)\">([^<]*)</word>");
-    auto it = re.globalMatch(run("pdftotext", {"-bbox", pdf, "-"}));
+    auto it = re.globalMatch(toolOutput("pdftotext", {"-bbox", pdf, "-"}));
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         all.append({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),

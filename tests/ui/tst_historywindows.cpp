@@ -24,6 +24,7 @@
 #include "core/eradate.h"
 #include "core/textfile.h"
 #include "store/wardstore.h"
+#include "support/history.h"
 #include "support/testcontext.h"
 #include "support/widgets.h"
 #include "ui/historywindow.h"
@@ -39,19 +40,13 @@ const QString Sato1 = QStringLiteral("佐藤_一郎_昭和10年5月3日");
 const QString Sato2 = QStringLiteral("佐藤_二郎_昭和12年1月1日");
 const QString Takahashi = QStringLiteral("高橋_ハナ_大正15年3月3日");
 
+// In room 101, bed 1.
 HistoryEvent historyEvent(const char *id, const char *time, const char *login, const QString &kind,
                           const QString &patient, const QString &detail = QString())
 {
-    HistoryEvent e;
-    e.id = QString::fromLatin1(id);
-    e.time = QString::fromLatin1(time);
-    e.loginId = QString::fromLatin1(login);
-    e.staffName = e.loginId == QLatin1String("kango01") ? QStringLiteral("山田") : QStringLiteral("鈴木");
-    e.kind = kind;
+    HistoryEvent e = test::historyEvent(id, time, login, kind, patient, detail);
     e.room = QStringLiteral("101");
     e.bed = QStringLiteral("1");
-    e.patientKey = patient;
-    e.detail = detail;
     return e;
 }
 

@@ -13,6 +13,7 @@
 #include "print/summarypages.h"
 #include "store/errorlog.h"
 #include "support/files.h"
+#include "support/process.h"
 #include "support/testcontext.h"
 #include "support/widgets.h"
 #include "ui/printdialog.h"
@@ -24,14 +25,7 @@ using print::summaryJobName;
 
 namespace {
 
-QString run(const QString &tool, const QStringList &args)
-{
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using test::toolOutput;
 
 // The private server's default printer; null without one.
 QPrinterInfo testPrinter()
@@ -59,7 +53,7 @@ QList<int> jobIds(const QString &queue, const QString &which)
     QList<int> ids;
     const QRegularExpression re(QStringLiteral("^%1-(\\d+)\\s").arg(QRegularExpression::escape(queue)),
                                 QRegularExpression::MultilineOption);
-    auto it = re.globalMatch(run("lpstat", {"-W", which, "-o", queue}));
+    auto it = re.globalMatch(toolOutput("lpstat", {"-W", which, "-o", queue}));
     while (it.hasNext())
         ids << it.next().captured(1).toInt();
     std::sort(ids.begin(), ids.end());
@@ -84,7 +78,7 @@ QString jobPdf(int id)
 
 bool minchoEmbedded(const QString &pdf)
 {
-    for (const QString &line : run("pdffonts", {pdf}).split('\n'))
+    for (const QString &line : toolOutput("pdffonts", {pdf}).split('\n'))
         if (line.contains("IPAMincho") && line.contains(QRegularExpression("\\byes\\b")))
             return true;
     return false;
@@ -278,7 +272,7 @@ private slots:
         // known by its title.
         for (int i = 0; i < jobs.size(); ++i) {
             const QString pdf = jobPdf(jobs[i]);
-            const QString info = run("pdfinfo", {pdf});
+            const QString info = toolOutput("pdfinfo", {pdf});
             QVERIFY2(
                 info.contains(QRegularExpression(QStringLiteral("Title:\\s+\\(?%1\\b").arg(summaryJobName(pages[i])))),
                 qPrintable(info));
@@ -287,7 +281,7 @@ private slots:
             QVERIFY2(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")),
                      qPrintable(info));
             QVERIFY2(info.contains(QRegularExpression("Page rot:\\s+0\\n")), qPrintable(info));
-            QVERIFY2(minchoEmbedded(pdf), qPrintable(run("pdffonts", {pdf})));
+            QVERIFY2(minchoEmbedded(pdf), qPrintable(toolOutput("pdffonts", {pdf})));
             QFile::remove(pdf);
         }
     }
